@@ -1,0 +1,66 @@
+#include "analysis/analysis_fields.h"
+
+namespace {
+
+bool Recreate(RenderTarget& target, int width, int height) {
+    target.Release();
+    return target.Create(width, height, GL_RGBA16F);
+}
+
+bool Recreate(TargetPair& pair, int width, int height) {
+    pair.Release();
+    pair.current = 0;
+    return pair.Create(width, height, GL_RGBA16F);
+}
+
+}  // namespace
+
+bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withInertiaTarget,
+                            const Viewport& hostViewport) {
+    if (recordedWidth == width && recordedHeight == height && fieldDown.Exists() && fieldBlurTmp.Exists())
+        return true;
+    recordedWidth = 0;
+    recordedHeight = 0;
+
+    if (!Recreate(fieldDown, width, height) || !Recreate(fieldBlurTmp, width, height) ||
+        !Recreate(fieldHist, width, height))
+        return false;
+    fieldWarm = 2;
+
+    if (withMotion) {
+        if (!Recreate(motionHist, width, height))
+            return false;
+        ClearTarget(motionHist.targets[0], hostViewport);
+        ClearTarget(motionHist.targets[1], hostViewport);
+        motionWarm = 2;
+    }
+
+    physIndex = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!Recreate(physTexPair[k], width, height) || !Recreate(physVTexPair[k], width, height))
+            return false;
+        if (k == 0 && withInertiaTarget && !Recreate(inertiaTarget, width, height))
+            return false;
+        ClearTarget(physTexPair[k], hostViewport);
+        ClearTarget(physVTexPair[k], hostViewport);
+    }
+    physWarm = 2;
+    lastAnalysisTime = -1.0;
+    recordedWidth = width;
+    recordedHeight = height;
+    return true;
+}
+
+void AnalysisFields::Release() {
+    fieldDown.Release();
+    fieldBlurTmp.Release();
+    fieldHist.Release();
+    motionHist.Release();
+    for (int k = 0; k < 2; ++k) {
+        physTexPair[k].Release();
+        physVTexPair[k].Release();
+    }
+    inertiaTarget.Release();
+    recordedWidth = 0;
+    recordedHeight = 0;
+}

@@ -1,0 +1,36 @@
+// The field-size textures of the scene analysis (480 x fieldHeight) and their bookkeeping.
+#pragma once
+
+#include "framework/gl/pass_runner.h"
+#include "framework/gl/render_target.h"
+
+struct AnalysisFields {
+    // Person mask field: r mask, g soft, b wide, a luma.
+    RenderTarget fieldDown;
+    RenderTarget fieldBlurTmp;
+    TargetPair fieldHist;
+    int fieldWarm = 2;
+
+    // Motion field: r trail, g raw motion, b luma.
+    TargetPair motionHist;
+    int motionWarm = 2;
+
+    // Body physics: rg velocity (uv/s), ba spring displacement (uv); one index for both pairs.
+    RenderTarget physTexPair[2];
+    RenderTarget physVTexPair[2];
+    int physIndex = 0;
+    int physWarm = 2;
+    RenderTarget inertiaTarget;
+
+    int recordedWidth = 0;
+    int recordedHeight = 0;
+    double lastAnalysisTime = -1.0;
+    float analysisDt = 1.0f / 60.0f;
+
+    // Creates or re-creates every field-size texture when the size changed or one is missing.
+    // The size is recorded only when all of them exist, so a failure retries next frame.
+    bool Ensure(int width, int height, bool withMotion, bool withInertiaTarget, const Viewport& hostViewport);
+    void Release();
+
+    const RenderTarget& CurrentPhysics() const { return physTexPair[physIndex]; }
+};

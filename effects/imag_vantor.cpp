@@ -1,0 +1,30 @@
+#include "effects/imag_vantor.h"
+
+#include "effects/imag_vantor_shader.h"
+#include "platform/ffgl_registration.h"
+
+using ffglqs::ParamOption;
+using ffglqs::ParamRange;
+
+namespace {
+
+CFFGLPlugin* CreateVantor() {
+    return new IMAG_Vantor();
+}
+
+const CFFGLPluginInfo g_registration(CreateVantor, "QVN7", "Quor Vantor", 2, 1, 1, 0, FF_EFFECT, "", "");
+
+}  // namespace
+
+IMAG_Vantor::IMAG_Vantor() {
+    AddParam(ParamOption::Create("Palette", {{"Crowd Heat"}, {"Thermal"}, {"Infra"}, {"Night"}}, 0));
+    AddParam(ParamRange::Create("Blur", 3.0f, {0.0f, 12.0f}));
+    AddParam(ParamRange::Create("Contrast", 0.5f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Grain", 0.2f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Gradient", 0.4f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
+    SetupEffect(kVantorEffectGLSL, 1, 5, 2);
+}
+
+IMAG_Vantor::~IMAG_Vantor() = default;

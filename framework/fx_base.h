@@ -1,0 +1,135 @@
+// The base of every effect of the framework: common controls, composed programs and the
+// staged frame pipeline around the effect's own fragment shader.
+#pragma once
+
+#include <string>
+
+#include "analysis/analysis_fields.h"
+#include "framework/gl/pass_runner.h"
+#include "framework/gl/target_pool.h"
+#include "shell/effect.h"
+#include "shell/frame_input.h"
+
+class FXBase : public ffglqs::Effect {
+public:
+    FXBase();
+    ~FXBase() override;
+
+    bool OnInitGL() override;
+    FFUInt32 Render(ProcessOpenGLStruct* frame) override;
+    void OnDeInitGL() override;
+
+    // Hooks for effects; all empty here.
+    virtual void BindExtras(ShaderProgram& mainProgram) {}
+    virtual void UnbindExtras() {}
+    virtual void AfterFields() {}
+    virtual void BindBrand(ShaderProgram& mainProgram) {}
+    virtual void UnbindBrand() {}
+
+    // First parameter with exactly this name, or null.
+    ffglqs::Param* FindParam(const std::string& name) const;
+    // Render scale for a viewport, from the Render_Scale control ("Auto" when missing).
+    float ChooseRenderScale(int width, int height) const;
+
+    int GetAutoMaterial() const { return autoMaterial_; }
+    bool RevealAllowed() const { return revealAllowed_; }
+    bool HasMotionControls() const { return hasMotionControls_; }
+    bool GenericInertia() const { return genericInertia_; }
+    bool BrandEnabled() const { return brandEnabled_; }
+    const std::string& GetPreSource() const { return preSource_; }
+    const std::string& GetStateSource() const { return stateSource_; }
+    float GetBeatClock() const { return beatClock_; }
+
+protected:
+    // Last statement of an effect's constructor: adds the common controls, names every
+    // parameter for display and composes the effect's programs. No GL work.
+    void SetupEffect(const std::string& shaderText, int make3D, int autoMaterial, int maskPreset);
+
+    // Opt-ins, made before SetupEffect.
+    void EnableState(float scale = 1.0f, int iterations = 1);
+    void EnableHistory(int frames, float scale = 0.5f, float delaySeconds = 0.1f);
+    void EnablePre(float scale = 0.5f, int maxPixels = 0, bool fixedSize = false);
+
+private:
+    // What one frame is drawn into.
+    enum class FrameKind { Direct, Scaled, Debris };
+
+    // Per-frame values, computed anew every frame.
+    struct FrameState {
+        FrameInput input;
+        GLuint currentInput = 0;
+        int fieldHeight = 16;
+        float fieldTexel[2] = {0.0f, 0.0f};
+        Viewport hostViewport;
+        float renderScale = 1.0f;
+        int renderWidth = 16;
+        int renderHeight = 16;
+        bool bigOutput = false;
+        FrameKind kind = FrameKind::Direct;
+        int targetWidth = 0;   // what the main pass draws into, for scaled and debris frames
+        int targetHeight = 0;
+    };
+
+    // Controls the pipeline reads every frame; resolved once, after SetupEffect.
+    struct PipelineParams {
+        ffglqs::Param* renderScale = nullptr;
+        ffglqs::Param* debris = nullptr;
+        ffglqs::Param* material = nullptr;
+        ffglqs::Param* inertia = nullptr;
+    };
+
+    void AddCommonParams(int make3D, int maskPreset);
+    void ResolvePipelineParams();
+    float ParamValue(const ffglqs::Param* param, float fallback) const;
+
+    bool EnsureAnalysisTargets(int width, int height, const Viewport& hostViewport);
+    void BeginStage(int stageIndex);
+    void RunStabStage(FrameState& frame);
+    void RunFieldsStage(FrameState& frame);
+    void RunHistStage(FrameState& frame);
+    void RunPreStage(FrameState& frame);
+    void RunStateStage(FrameState& frame);
+    void AdvanceBarClock();
+    void ChooseMainTarget(FrameState& frame);
+    void RunMainPass(FrameState& frame);
+    void RunBlit(const FrameState& frame);
+    void RunDebrisStage(FrameState& frame);
+    bool EnsureDebrisResources(int width, int height);
+
+    // Set-up results.
+    int autoMaterial_ = 0;
+    bool revealAllowed_ = false;
+    bool hasMotionControls_ = false;
+    bool genericInertia_ = false;
+    bool brandEnabled_ = false;
+    std::string preSource_;
+    std::string stateSource_;
+    PipelineParams pipelineParams_;
+
+    // Opt-ins.
+    bool stateEnabled_ = false;
+    float stateScale_ = 1.0f;
+    int stateIterations_ = 1;
+    int historyFrames_ = 0;
+    float echoScale_ = 0.5f;
+    float echoDelay_ = 0.1f;
+    bool preEnabled_ = false;
+    float preScale_ = 0.5f;
+    int preMaxPixels_ = 0;
+    bool preFixedSize_ = false;
+
+    // Programs of the framework's own passes.
+    ShaderProgram preProgram_;
+    ShaderProgram stateProgram_;
+    ShaderProgram blitProgram_;
+    bool blitFailed_ = false;
+
+    // Targets.
+    AnalysisFields analysis_;
+    PoolTargetRef scaledTarget_ = nullptr;
+
+    // Bar clock.
+    float barCount_ = 0.0f;
+    float lastBarPhase_ = 0.0f;
+    float beatClock_ = 0.0f;
+};

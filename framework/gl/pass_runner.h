@@ -1,0 +1,46 @@
+// One full-screen pass: program, target, viewport, input textures, uniforms, quad; the guards
+// put the host's framebuffer, viewport, textures and program back afterwards.
+#pragma once
+
+#include <initializer_list>
+
+#include "framework/gl/binding_guards.h"
+#include "framework/gl/render_target.h"
+#include "framework/gl/texture_units.h"
+#include "shell/fullscreen_quad.h"
+#include "shell/shader_program.h"
+
+struct PassInput {
+    GLuint unit;
+    GLuint texture;
+    const char* sampler;
+};
+
+struct Viewport {
+    GLint x = 0;
+    GLint y = 0;
+    GLint width = 0;
+    GLint height = 0;
+    void Apply() const { glViewport(x, y, width, height); }
+};
+
+// Draws into target at (0, 0, target size); the viewport is hostViewport again afterwards.
+// setUniforms(program) runs with the program current and the inputs bound.
+template <typename SetUniforms>
+void RunPass(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad,
+             const Viewport& hostViewport, std::initializer_list<PassInput> inputs, SetUniforms&& setUniforms) {
+    {
+        ffglex::ScopedFramebufferBinding framebuffer(target.framebuffer);
+        glViewport(0, 0, target.width, target.height);
+        ffglex::ScopedShaderBinding shader(program.Program());
+        TextureUnitSet textures;
+        for (const PassInput& input : inputs)
+            textures.Bind(program, input.unit, input.texture, input.sampler);
+        setUniforms(program);
+        quad.Draw();
+    }
+    hostViewport.Apply();
+}
+
+// Clears a target to transparent black; the viewport is hostViewport again afterwards.
+void ClearTarget(const RenderTarget& target, const Viewport& hostViewport);

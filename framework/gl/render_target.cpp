@@ -1,0 +1,70 @@
+#include "framework/gl/render_target.h"
+
+#include "framework/gl/binding_guards.h"
+
+bool RenderTarget::Create(GLint targetWidth, GLint targetHeight, GLint format) {
+    if (framebuffer != 0)
+        return false;
+    width = targetWidth;
+    height = targetHeight;
+    internalFormat = format;
+
+    glGenFramebuffers(1, &framebuffer);
+    if (framebuffer == 0) {
+        Release();
+        return false;
+    }
+    glGenTextures(1, &texture);
+    if (texture == 0) {
+        Release();
+        return false;
+    }
+    const GLenum pixelType = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    {
+        ffglex::ScopedTextureBinding bind(texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, pixelType, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    GLenum status;
+    {
+        ffglex::ScopedFramebufferBinding bind(framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    Release();
+    return false;
+}
+
+void RenderTarget::Release() {
+    width = 0;
+    height = 0;
+    if (framebuffer != 0) {
+        glDeleteFramebuffers(1, &framebuffer);
+        framebuffer = 0;
+    }
+    if (renderbuffer != 0) {
+        glDeleteRenderbuffers(1, &renderbuffer);
+        renderbuffer = 0;
+    }
+    if (texture != 0) {
+        glDeleteTextures(1, &texture);
+        texture = 0;
+    }
+}
+
+bool TargetPair::Create(GLint width, GLint height, GLint format) {
+    if (targets[0].Create(width, height, format) && targets[1].Create(width, height, format))
+        return true;
+    Release();
+    return false;
+}
+
+void TargetPair::Release() {
+    targets[0].Release();
+    targets[1].Release();
+}

@@ -1,0 +1,27 @@
+// Render-size RGBA8 targets shared by the instances of one GL context that render at one size.
+// Every user writes and consumes a pool target within one frame call, so sharing is safe.
+#pragma once
+
+#include <vector>
+
+#include "framework/gl/render_target.h"
+
+struct PoolEntry {
+    void* context = nullptr;
+    GLint width = 0;
+    GLint height = 0;
+    GLint internalFormat = GL_RGBA8;
+    int referenceCount = 0;
+    RenderTarget target;
+};
+
+// A member of an instance that points at one pool entry or at none.
+using PoolTargetRef = PoolEntry*;
+
+// On true the reference points at an RGBA8 entry of exactly width x height in the current
+// context; on false it points at nothing.
+bool AcquirePoolTarget(PoolTargetRef& reference, GLint width, GLint height);
+void ReleasePoolTarget(PoolTargetRef& reference);
+
+// The pool itself, in creation order (for tests and diagnostics).
+const std::vector<PoolEntry*>& TargetPoolEntries();

@@ -1,0 +1,25 @@
+// Textures bound on numbered units for one draw; every unit is unbound again when the set ends
+// and unit 0 is left active.
+#pragma once
+
+#include <array>
+
+#include "platform/gl.h"
+#include "shell/shader_program.h"
+
+class TextureUnitSet {
+public:
+    TextureUnitSet() = default;
+    ~TextureUnitSet();
+    TextureUnitSet(const TextureUnitSet&) = delete;
+    TextureUnitSet& operator=(const TextureUnitSet&) = delete;
+
+    // Binds texture as GL_TEXTURE_2D on unit and points the sampler uniform (if the program
+    // has it) at that unit. The program must be current.
+    void Bind(ShaderProgram& program, GLuint unit, GLuint texture, const char* sampler);
+
+private:
+    static constexpr size_t kMaxUnits = 16;
+    std::array<GLuint, kMaxUnits> units_{};
+    size_t count_ = 0;
+};

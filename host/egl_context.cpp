@@ -1,0 +1,173 @@
+#include "host/egl_context.h"
+
+#define GLEW_NO_GLU
+#include <GL/glew.h>
+#include <GL/glx.h>
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+
+namespace qvhost {
+namespace {
+
+std::string EglErrorText(const char* what) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    return buf;
+}
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+// EGL hands out one display per platform and a terminate ends it for everyone: count the
+// HeadlessGL objects using it and terminate with the last one.
+int gDisplayUsers = 0;
+
+}  // namespace
+
+bool LoadGlFunctions(std::string* error) {
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    if (result != GLEW_OK) {
+        // Debian's GLEW is built for GLX: under EGL it loads every entry point and then
+        // reports that there is no GLX display. That is only acceptable without GLX.
+        const bool glxFree = glXGetCurrentContext() == nullptr;
+        if (!(result == GLEW_ERROR_NO_GLX_DISPLAY && glxFree)) {
+            SetError(error, std::string("glewInit failed: error ") + std::to_string(result) + " (" +
+                                reinterpret_cast<const char*>(glewGetErrorString(result)) + ")");
+            return false;
+        }
+    }
+    if (glCreateShader == nullptr || glGenFramebuffers == nullptr) {
+        SetError(error, "glewInit left core GL entry points unloaded");
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return true;
+}
+
+void* CurrentContextKey() {
+    if (EGLContext egl = eglGetCurrentContext(); egl != EGL_NO_CONTEXT) return egl;
+    return glXGetCurrentContext();
+}
+
+HeadlessGL::~HeadlessGL() {
+    if (display_ == nullptr) return;
+    EGLDisplay display = display_;
+    bool oursCurrent = false;
+    for (Slot& slot : contexts_) oursCurrent |= slot.context != nullptr && eglGetCurrentContext() == slot.context;
+    if (oursCurrent) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    for (Slot& slot : contexts_) {
+        if (slot.context) eglDestroyContext(display, slot.context);
+    }
+    if (--gDisplayUsers == 0) eglTerminate(display);
+}
+
+bool HeadlessGL::OpenDisplay(std::string* error) {
+    if (display_ != nullptr) return true;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        SetError(error, "eglGetPlatformDisplayEXT is not available (EGL_EXT_platform_base missing)");
+        return false;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) {
+        SetError(error, EglErrorText("eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)") +
+                            "; are libegl-mesa0 and libgl1-mesa-dri installed?");
+        return false;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        SetError(error, EglErrorText("eglInitialize"));
+        return false;
+    }
+    display_ = display;
+    ++gDisplayUsers;
+    return true;
+}
+
+HeadlessGL::ContextId HeadlessGL::CreateContext(std::string* error, ContextId shareWith) {
+    if (!OpenDisplay(error)) return -1;
+    EGLContext share = EGL_NO_CONTEXT;
+    if (shareWith >= 0) {
+        if (shareWith >= static_cast<int>(contexts_.size()) || contexts_[shareWith].context == nullptr) {
+            SetError(error, "CreateContext: no context " + std::to_string(shareWith) + " to share with");
+            return -1;
+        }
+        share = contexts_[shareWith].context;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        SetError(error, EglErrorText("eglBindAPI(EGL_OPENGL_API)"));
+        return -1;
+    }
+    const EGLint attributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION, 4,
+        EGL_CONTEXT_MINOR_VERSION, 1,
+        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+        EGL_NONE,
+    };
+    // Surfaceless contexts need no config (EGL_KHR_no_config_context).
+    EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, share, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        SetError(error, EglErrorText("eglCreateContext (OpenGL 4.1 core, no config)"));
+        return -1;
+    }
+    contexts_.push_back(Slot{context, false});
+    return static_cast<ContextId>(contexts_.size() - 1);
+}
+
+bool HeadlessGL::MakeCurrent(ContextId id, std::string* error) {
+    if (id < 0 || id >= static_cast<int>(contexts_.size()) || contexts_[id].context == nullptr) {
+        SetError(error, "MakeCurrent: no context " + std::to_string(id));
+        return false;
+    }
+    if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, contexts_[id].context)) {
+        SetError(error, EglErrorText("eglMakeCurrent (no surface)"));
+        return false;
+    }
+    current_ = id;
+    if (!contexts_[id].glewDone) {
+        if (!LoadGlFunctions(error)) return false;
+        contexts_[id].glewDone = true;
+    }
+    return true;
+}
+
+bool HeadlessGL::ReleaseCurrent() {
+    if (display_ == nullptr) return true;
+    current_ = -1;
+    return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+bool HeadlessGL::DestroyContext(ContextId id) {
+    if (id < 0 || id >= static_cast<int>(contexts_.size()) || contexts_[id].context == nullptr) return false;
+    if (eglGetCurrentContext() == contexts_[id].context) ReleaseCurrent();
+    const bool ok = eglDestroyContext(display_, contexts_[id].context) == EGL_TRUE;
+    contexts_[id].context = nullptr;
+    return ok;
+}
+
+HeadlessGL::ContextId HeadlessGL::CreateAndMakeCurrent(std::string* error) {
+    const ContextId id = CreateContext(error);
+    if (id < 0 || !MakeCurrent(id, error)) return -1;
+    return id;
+}
+
+void* HeadlessGL::NativeContext(ContextId id) const {
+    if (id < 0 || id >= static_cast<int>(contexts_.size())) return nullptr;
+    return contexts_[id].context;
+}
+
+std::string HeadlessGL::Describe() const {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return "no current context";
+    const GLubyte* version = glGetString(GL_VERSION);
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    return std::string("OpenGL ") + (version ? reinterpret_cast<const char*>(version) : "?") + " on " +
+           (renderer ? reinterpret_cast<const char*>(renderer) : "?");
+}
+
+}  // namespace qvhost

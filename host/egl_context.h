@@ -1,0 +1,61 @@
+// Headless OpenGL 4.1 core contexts through EGL on Mesa's surfaceless platform: no window,
+// no X server, no surface. One HeadlessGL owns the EGL display and any number of contexts;
+// tests use a second context to check what is shared per context.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvhost {
+
+class HeadlessGL {
+public:
+    using ContextId = int;  // index handed out by CreateContext; -1 = none
+
+    HeadlessGL() = default;
+    ~HeadlessGL();  // releases the current context, destroys every context, terminates EGL
+    HeadlessGL(const HeadlessGL&) = delete;
+    HeadlessGL& operator=(const HeadlessGL&) = delete;
+
+    // Opens the surfaceless display (once). Called by CreateContext when needed.
+    bool OpenDisplay(std::string* error);
+
+    // Creates a desktop OpenGL 4.1 core-profile context. `shareWith` (a context id) shares
+    // GL objects with that context; by default the new context shares nothing.
+    // Returns -1 on failure (reason in *error).
+    ContextId CreateContext(std::string* error, ContextId shareWith = -1);
+
+    // Makes the context current with no surface. The first time each context is made
+    // current the GL entry points are loaded through GLEW (glewExperimental, glewInit; the
+    // GLEW_ERROR_NO_GLX_DISPLAY answer of Debian's GLX-built GLEW is accepted when no GLX
+    // context is current) and any GL error left behind by GLEW is cleared.
+    bool MakeCurrent(ContextId id, std::string* error);
+    bool ReleaseCurrent();                   // no context current
+    bool DestroyContext(ContextId id);       // releases it first if it is current
+
+    // Convenience: open, create one context and make it current. Returns its id or -1.
+    ContextId CreateAndMakeCurrent(std::string* error);
+
+    ContextId Current() const { return current_; }
+    void* NativeContext(ContextId id) const;  // the EGLContext, e.g. to compare with eglGetCurrentContext()
+    std::string Describe() const;             // GL_VERSION and GL_RENDERER of the current context
+
+private:
+    struct Slot {
+        void* context = nullptr;  // EGLContext
+        bool glewDone = false;
+    };
+    void* display_ = nullptr;     // EGLDisplay
+    std::vector<Slot> contexts_;
+    ContextId current_ = -1;
+};
+
+// Loads GL entry points for the current context through GLEW as described above; usable on
+// its own by code that made a context current some other way.
+bool LoadGlFunctions(std::string* error);
+
+// Key of the current context as the plug-in sees it: eglGetCurrentContext() when an EGL
+// context is current, else glXGetCurrentContext(); null when neither is.
+void* CurrentContextKey();
+
+}  // namespace qvhost

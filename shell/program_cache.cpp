@@ -1,0 +1,61 @@
+#include "shell/program_cache.h"
+
+ProgramCache& ProgramCache::Instance() {
+    static ProgramCache cache;
+    return cache;
+}
+
+std::string ProgramCache::MakeKey(const std::string& vertex, const std::string& geometry,
+                                  const std::string& fragment) {
+    std::string key;
+    key.reserve(vertex.size() + geometry.size() + fragment.size() + 3);
+    key.append(vertex).push_back('\x01');
+    key.append(geometry).push_back('\x01');
+    key.append(fragment).push_back('\x01');
+    return key;
+}
+
+ProgramCache::Entry* ProgramCache::Acquire(void* context, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Entry& entry : entries_) {
+        // A program deleted behind the cache's back is skipped, never handed out again.
+        if (entry.context == context && entry.key == key && glIsProgram(entry.program)) {
+            ++entry.referenceCount;
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+ProgramCache::Entry* ProgramCache::Insert(void* context, std::string key, GLuint program) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(Entry{context, std::move(key), program, 1});
+    return &entries_.back();
+}
+
+void ProgramCache::Release(Entry* entry) {
+    GLuint programToDelete = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--entry->referenceCount > 0)
+            return;
+        programToDelete = entry->program;
+        entries_.remove_if([entry](const Entry& e) { return &e == entry; });
+    }
+    if (programToDelete != 0 && glIsProgram(programToDelete))
+        glDeleteProgram(programToDelete);
+}
+
+size_t ProgramCache::EntryCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.size();
+}
+
+int ProgramCache::ReferenceCount(GLuint program) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int count = 0;
+    for (const Entry& entry : entries_)
+        if (entry.program == program)
+            count += entry.referenceCount;
+    return count;
+}

@@ -1,0 +1,39 @@
+// One linked GLSL program, obtained through the process-wide program cache.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/gl.h"
+#include "shell/program_cache.h"
+
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    // GL names are not released here: owners release during GL de-initialisation.
+    ~ShaderProgram() = default;
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // Compiles and links, or reuses an identical program of the current context. An empty geometry
+    // text means no geometry stage. Errors go to LogMessage; on failure the object is empty.
+    bool Compile(const std::string& vertexText, const std::string& geometryText, const std::string& fragmentText);
+    void Release();
+
+    // Cached per name, misses included (-1).
+    GLint UniformLocation(const std::string& name);
+
+    GLuint Program() const { return program_; }
+    bool IsReady() const { return program_ != 0; }
+
+private:
+    bool CompileStage(GLenum stage, const std::string& text, GLuint& shader);
+    bool Link();
+
+    GLuint vertexShader_ = 0;
+    GLuint geometryShader_ = 0;
+    GLuint fragmentShader_ = 0;
+    GLuint program_ = 0;
+    ProgramCache::Entry* cacheEntry_ = nullptr;
+    std::unordered_map<std::string, GLint> locations_;
+};
