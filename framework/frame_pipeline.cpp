@@ -51,7 +51,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     AfterFields();
     BeginStage(kHist);
     RunHistStage(frame);
-    AdvanceBarClock();
+    beatClock_ = barClock_.Advance(GetBarPhase());
     BeginStage(kPre);
     RunPreStage(frame);
     BeginStage(kState);
@@ -93,14 +93,6 @@ bool FXBase::EnsureDebrisResources(int /*width*/, int /*height*/) {
     return false;
 }
 void FXBase::RunDebrisStage(FrameState& /*frame*/) {}
-
-void FXBase::AdvanceBarClock() {
-    const float phase = GetBarPhase();
-    if (phase < lastBarPhase_ - 0.5f)
-        barCount_ += 1.0f;
-    lastBarPhase_ = phase;
-    beatClock_ = barCount_ + phase;
-}
 
 void FXBase::ChooseMainTarget(FrameState& frame) {
     frame.kind = FrameKind::Direct;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/analysis_fields.h"
+#include "framework/bar_clock.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/target_pool.h"
 #include "shell/effect.h"
@@ -89,7 +90,6 @@ private:
     void RunHistStage(FrameState& frame);
     void RunPreStage(FrameState& frame);
     void RunStateStage(FrameState& frame);
-    void AdvanceBarClock();
     void ChooseMainTarget(FrameState& frame);
     void RunMainPass(FrameState& frame);
     void RunBlit(const FrameState& frame);
@@ -128,8 +128,7 @@ private:
     AnalysisFields analysis_;
     PoolTargetRef scaledTarget_ = nullptr;
 
-    // Bar clock.
-    float barCount_ = 0.0f;
-    float lastBarPhase_ = 0.0f;
+    // Lives as long as the instance; GL release does not reset it.
+    BarClock barClock_;
     float beatClock_ = 0.0f;
 };

@@ -49,23 +49,23 @@ double CapsuleDistance(const Part& p, Vec2 q, Vec2* axisOffset) {
 
 const Part kParts[] = {
     // Back to front.
-    {{-0.055, 0.50}, {-0.085, 0.73}, 0.048, {0.16, 0.22, 0.42}, Part::Denim},  // left thigh
-    {{-0.085, 0.73}, {-0.110, 0.94}, 0.040, {0.16, 0.22, 0.42}, Part::Denim},  // left shin
-    {{0.055, 0.50}, {0.125, 0.72}, 0.048, {0.16, 0.22, 0.42}, Part::Denim},    // right thigh
-    {{0.125, 0.72}, {0.165, 0.93}, 0.040, {0.16, 0.22, 0.42}, Part::Denim},    // right shin
+    {{-0.055, 0.50}, {-0.085, 0.73}, 0.048, {0.26, 0.38, 0.66}, Part::Denim},  // left thigh
+    {{-0.085, 0.73}, {-0.110, 0.94}, 0.040, {0.26, 0.38, 0.66}, Part::Denim},  // left shin
+    {{0.055, 0.50}, {0.125, 0.72}, 0.048, {0.26, 0.38, 0.66}, Part::Denim},    // right thigh
+    {{0.125, 0.72}, {0.165, 0.93}, 0.040, {0.26, 0.38, 0.66}, Part::Denim},    // right shin
     {{-0.150, 0.965}, {-0.085, 0.965}, 0.028, {0.10, 0.09, 0.09}, Part::Shoe}, // left shoe
     {{0.150, 0.955}, {0.215, 0.960}, 0.028, {0.10, 0.09, 0.09}, Part::Shoe},   // right shoe
     {{0.000, 0.120}, {0.000, 0.175}, 0.030, {0.80, 0.60, 0.48}, Part::Skin},   // neck
     {{-0.100, 0.215}, {-0.165, 0.370}, 0.034, {0.72, 0.14, 0.18}, Part::Shirt},// left upper arm
     {{-0.165, 0.370}, {-0.235, 0.500}, 0.028, {0.80, 0.60, 0.48}, Part::Skin}, // left forearm
     {{-0.240, 0.515}, {-0.240, 0.515}, 0.033, {0.80, 0.60, 0.48}, Part::Skin}, // left hand
-    {{0.000, 0.240}, {0.000, 0.440}, 0.095, {0.72, 0.14, 0.18}, Part::Shirt},  // torso
-    {{-0.050, 0.470}, {0.050, 0.470}, 0.062, {0.16, 0.22, 0.42}, Part::Denim}, // hips
+    {{-0.042, 0.480}, {0.042, 0.480}, 0.056, {0.26, 0.38, 0.66}, Part::Denim}, // hips
+    {{0.000, 0.240}, {0.000, 0.430}, 0.095, {0.72, 0.14, 0.18}, Part::Shirt},  // torso
     {{0.100, 0.215}, {0.205, 0.130}, 0.034, {0.72, 0.14, 0.18}, Part::Shirt},  // right upper arm (raised)
     {{0.205, 0.130}, {0.235, 0.020}, 0.028, {0.80, 0.60, 0.48}, Part::Skin},   // right forearm
     {{0.238, -0.005}, {0.238, -0.005}, 0.033, {0.80, 0.60, 0.48}, Part::Skin}, // right hand
-    {{0.000, 0.075}, {0.000, 0.075}, 0.068, {0.80, 0.60, 0.48}, Part::Skin},   // face
-    {{-0.012, 0.040}, {0.012, 0.040}, 0.058, {0.22, 0.14, 0.10}, Part::Hair},  // hair
+    {{-0.008, 0.052}, {0.008, 0.052}, 0.072, {0.22, 0.14, 0.10}, Part::Hair},  // hair, behind the face
+    {{0.000, 0.080}, {0.000, 0.080}, 0.064, {0.80, 0.60, 0.48}, Part::Skin},   // face
 };
 
 }  // namespace
@@ -96,9 +96,11 @@ Image MakeSamplePicture(int width, int height) {
                 const double lambert =
                     std::max(0.0, (offset.x * lx + offset.y * ly + nz * lz) / ll);
                 double shade = 0.30 + 0.85 * lambert;
+                const double* rgb = part.rgb;
+                static const double kCream[3] = {0.93, 0.88, 0.78};
                 switch (part.pattern) {
-                    case Part::Shirt:  // horizontal stripes
-                        shade *= (std::fmod(q.y * 60.0 + 100.0, 2.0) < 1.0) ? 1.0 : 0.62;
+                    case Part::Shirt:  // red and cream horizontal stripes
+                        if (std::fmod(q.y * 60.0 + 100.0, 2.0) >= 1.0) rgb = kCream;
                         break;
                     case Part::Denim:  // fine grain
                         shade *= 0.85 + 0.30 * Hash(x, y, 7u);
@@ -113,9 +115,9 @@ Image MakeSamplePicture(int width, int height) {
                         shade *= 1.0 + 1.2 * std::pow(lambert, 12.0);  // a glossy highlight
                         break;
                 }
-                const double r = Clamp01(part.rgb[0] * shade);
-                const double g = Clamp01(part.rgb[1] * shade);
-                const double b = Clamp01(part.rgb[2] * shade);
+                const double r = Clamp01(rgb[0] * shade);
+                const double g = Clamp01(rgb[1] * shade);
+                const double b = Clamp01(rgb[2] * shade);
                 pr = r * coverage + pr * (1 - coverage);
                 pg = g * coverage + pg * (1 - coverage);
                 pb = b * coverage + pb * (1 - coverage);
