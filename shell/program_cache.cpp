@@ -18,11 +18,15 @@ std::string ProgramCache::MakeKey(const std::string& vertex, const std::string& 
 ProgramCache::Entry* ProgramCache::Acquire(void* context, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Entry& entry : entries_) {
-        // A program deleted behind the cache's back is skipped, never handed out again.
-        if (entry.context == context && entry.key == key && glIsProgram(entry.program)) {
+        if (entry.context != context || entry.key != key || entry.program == 0)
+            continue;
+        if (glIsProgram(entry.program)) {
             ++entry.referenceCount;
             return &entry;
         }
+        // Deleted behind the cache's back: never hand it out again, and forget the name so
+        // that releasing the entry cannot delete an unrelated program that reuses it.
+        entry.program = 0;
     }
     return nullptr;
 }

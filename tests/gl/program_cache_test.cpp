@@ -1,0 +1,114 @@
+// The process-wide program cache, exercised inside this process through the core library.
+#include <string>
+
+#include "platform/ffgl_dispatch.h"
+#include "platform/ffgl_plugin.h"
+#include "shaders/pass_shaders.h"
+#include "shell/plugin.h"
+#include "shell/program_cache.h"
+#include "shell/shader_program.h"
+#include "tests/gl/gl_fixture.h"
+
+namespace {
+
+class ProgramCacheTest : public qvtest::GLTest {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(qvhost::CheckContract(qvhost::HostBindings{}, "after the test").empty());
+    }
+
+    // Instantiates the registered effect in this process, as a host would through plugMain.
+    ffglqs::Plugin* Instantiate() {
+        FFGLViewportStruct viewport{0, 0, 32, 18};
+        FFMixed input;
+        input.PointerValue = &viewport;
+        void* handle = DispatchPlugMain(FF_INSTANTIATE_GL, input, nullptr).PointerValue;
+        EXPECT_NE(handle, nullptr);
+        return static_cast<ffglqs::Plugin*>(handle);
+    }
+
+    void Deinstantiate(ffglqs::Plugin* plugin) {
+        FFMixed none;
+        none.PointerValue = nullptr;
+        EXPECT_EQ(DispatchPlugMain(FF_DEINSTANTIATE_GL, none, plugin).UIntValue, FF_SUCCESS);
+    }
+};
+
+const std::string kSolidFS = "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n";
+
+TEST_F(ProgramCacheTest, TwoInstancesInOneContextShareTheMainProgram) {
+    ProgramCache& cache = ProgramCache::Instance();
+    const size_t entriesBefore = cache.EntryCount();
+
+    ffglqs::Plugin* first = Instantiate();
+    ffglqs::Plugin* second = Instantiate();
+    ASSERT_TRUE(first && second);
+    const GLuint program = first->GetMainShader().Program();
+    EXPECT_EQ(second->GetMainShader().Program(), program);
+    EXPECT_EQ(cache.ReferenceCount(program), 2);
+    EXPECT_EQ(cache.EntryCount(), entriesBefore + 1);
+
+    Deinstantiate(first);
+    EXPECT_EQ(cache.ReferenceCount(program), 1);
+    EXPECT_TRUE(glIsProgram(program));
+
+    Deinstantiate(second);
+    EXPECT_EQ(cache.ReferenceCount(program), 0);
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_EQ(cache.EntryCount(), entriesBefore);
+}
+
+TEST_F(ProgramCacheTest, CompileErrorLogsOneLineAndLeavesNoEntry) {
+    ProgramCache& cache = ProgramCache::Instance();
+    const size_t entriesBefore = cache.EntryCount();
+    const int objectsBefore = qvtest::LiveGLObjects();
+
+    ShaderProgram broken;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(broken.Compile(kQuadVS, "", "#version 410 core\nvoid main() { undeclared = 1.0; }\n"));
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(log.rfind("Fragment Shader error: ", 0), 0u) << log;
+    EXPECT_EQ(log.find("Fragment Shader error: ", 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("Vertex Shader error: "), std::string::npos);
+    EXPECT_FALSE(broken.IsReady());
+    EXPECT_EQ(cache.EntryCount(), entriesBefore);
+    EXPECT_EQ(qvtest::LiveGLObjects(), objectsBefore);
+}
+
+TEST_F(ProgramCacheTest, EmptyTextsFailAtOnce) {
+    ShaderProgram program;
+    EXPECT_FALSE(program.Compile("", "", kSolidFS));
+    EXPECT_FALSE(program.Compile(kQuadVS, "", ""));
+}
+
+TEST_F(ProgramCacheTest, ProgramDeletedBehindTheCachesBackIsNotReused) {
+    ProgramCache& cache = ProgramCache::Instance();
+    ShaderProgram first;
+    ASSERT_TRUE(first.Compile(kQuadVS, "", kSolidFS));
+    glDeleteProgram(first.Program());
+
+    ShaderProgram second;
+    ASSERT_TRUE(second.Compile(kQuadVS, "", kSolidFS));
+    EXPECT_TRUE(glIsProgram(second.Program()));
+    EXPECT_EQ(cache.ReferenceCount(second.Program()), 1);
+
+    // Releasing the stale holder must not delete the new program, even if its name was reused.
+    first.Release();
+    EXPECT_TRUE(glIsProgram(second.Program()));
+    const GLuint name = second.Program();
+    second.Release();
+    EXPECT_FALSE(glIsProgram(name));
+}
+
+TEST_F(ProgramCacheTest, UniformLocationsAreCachedIncludingMisses) {
+    ShaderProgram program;
+    ASSERT_TRUE(program.Compile(kQuadVS, "", kBlitFS));
+    EXPECT_GE(program.UniformLocation("src"), 0);
+    EXPECT_EQ(program.UniformLocation("notThere"), -1);
+    EXPECT_EQ(program.UniformLocation("notThere"), -1);
+    program.Release();
+    EXPECT_EQ(program.UniformLocation("src"), -1);  // empty after release
+}
+
+}  // namespace
