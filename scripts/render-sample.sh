@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plug-in and the render tool, and renders the built-in
+# sample picture through the plug-in. Extra arguments go to qv-render, e.g.
+#   scripts/render-sample.sh --param Palette=Thermal --output out/thermal.png
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target QuorVantor qv-render
+build/host/qv-render "$@"
