@@ -5,6 +5,11 @@
 bool RenderTarget::Create(GLint targetWidth, GLint targetHeight, GLint format) {
     if (framebuffer != 0)
         return false;
+    // Sizes the driver cannot allocate are refused here rather than left as a GL error.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (targetWidth <= 0 || targetHeight <= 0 || targetWidth > maxSize || targetHeight > maxSize)
+        return false;
     width = targetWidth;
     height = targetHeight;
     internalFormat = format;

@@ -35,14 +35,19 @@ TEST_F(RenderTargetTest, CreateRefusesAnExistingTargetAndReleaseIsIdempotent) {
     target.Release();
 }
 
-TEST_F(RenderTargetTest, ImpossibleSizeFailsCleanly) {
+TEST_F(RenderTargetTest, ImpossibleSizesFailCleanly) {
     const int before = qvtest::LiveGLObjects();
-    RenderTarget target;
-    EXPECT_FALSE(target.Create(1 << 20, 1 << 20, GL_RGBA8));
-    EXPECT_FALSE(target.Exists());
-    EXPECT_EQ(qvtest::LiveGLObjects(), before);
-    while (glGetError() != GL_NO_ERROR) {
+    const int sizes[][2] = {{1 << 20, 16}, {16, 1 << 20}, {0, 16}, {16, -4}};
+    for (const auto& size : sizes) {
+        RenderTarget target;
+        EXPECT_FALSE(target.Create(size[0], size[1], GL_RGBA8)) << size[0] << "x" << size[1];
+        EXPECT_FALSE(target.Exists());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    EXPECT_EQ(qvtest::LiveGLObjects(), before);
+    PoolTargetRef huge = nullptr;
+    EXPECT_FALSE(AcquirePoolTarget(huge, 1 << 20, 1 << 20));
+    EXPECT_EQ(huge, nullptr);
 }
 
 TEST_F(RenderTargetTest, PoolSharesPerContextAndSize) {
