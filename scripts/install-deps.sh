@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config
   libglew-dev                              # GL entry points
   libegl-dev libegl-mesa0 libgl1-mesa-dri  # headless EGL + llvmpipe
-  libgtest-dev libbenchmark-dev            # tests and benchmarks
+  libgtest-dev                             # tests
   libpng-dev                               # PNG in and out for the render tool
   glslang-tools                            # reference GLSL validator used by the tests
 )
