@@ -25,6 +25,10 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
     if (!Recreate(fieldDown, width, height) || !Recreate(fieldBlurTmp, width, height) ||
         !Recreate(fieldHist, width, height))
         return false;
+    // Until the mask passes draw it, the field reads as an unkeyed full frame (mask, soft and
+    // wide blur 1, luma 0) rather than undefined memory.
+    for (const RenderTarget& target : fieldHist.targets)
+        ClearTarget(target, hostViewport, {1.0f, 1.0f, 1.0f, 0.0f});
     fieldWarm = 2;
 
     if (withMotion) {

@@ -204,7 +204,13 @@ float fbm3( vec3 p )
 // ---- colour and input ----
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 
-vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV ); }
+// Reads stop at the centres of the outermost visible texels: a host texture may be larger than
+// its picture, and linear filtering across the picture's edge would blend that padding in.
+vec4 srcPM( vec2 p )
+{
+    vec2 lastTexel = maxUV - 0.5 / vec2( textureSize( inputTexture, 0 ) );
+    return texture( inputTexture, min( clamp( p, 0.0, 1.0 ) * maxUV, lastTexel ) );
+}
 vec3 srcRGB( vec2 p )
 {
     vec4 c = srcPM( p );

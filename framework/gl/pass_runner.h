@@ -42,5 +42,9 @@ void RunPass(ShaderProgram& program, const RenderTarget& target, const Fullscree
     hostViewport.Apply();
 }
 
-// Clears a target to transparent black; the viewport is hostViewport again afterwards.
-void ClearTarget(const RenderTarget& target, const Viewport& hostViewport);
+// Clears a target (to transparent black unless told otherwise); the viewport is hostViewport
+// again afterwards.
+struct ClearColour {
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+};
+void ClearTarget(const RenderTarget& target, const Viewport& hostViewport, ClearColour colour = {});

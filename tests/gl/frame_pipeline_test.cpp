@@ -66,9 +66,8 @@ TEST_F(FramePipeline, PaddedInputTextureGivesTheSamePicture) {
     auto instance = Instantiate(32, 18);
     ASSERT_NE(instance, nullptr);
     ASSERT_TRUE(instance->SetParameter("Grain", 0.0f));
-    // Without blur every tap lies on a texel centre of the visible part; blur taps near the
-    // border filter across it into the padding.
-    ASSERT_TRUE(instance->SetParameter("Blur", 0.0f));
+    // Blurred reads near the picture's edge must not reach into the padding.
+    ASSERT_TRUE(instance->SetParameter("Blur", 6.0f));
     const auto picture = qvtest::RampPicture(32, 18);
     auto exact = qvhost::InputTexture::Create(picture);
     const uint8_t red[4] = {255, 0, 0, 255};
