@@ -14,31 +14,6 @@
 namespace qvhost {
 namespace {
 
-FFMixed Value(FFUInt32 v) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = v;
-    return m;
-}
-
-FFMixed Pointer(const void* p) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(p);
-    return m;
-}
-
-FFUInt32 FloatBits(float f) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float BitsFloat(FFUInt32 bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 std::string Trimmed(const char* field, size_t size) {
     size_t n = 0;
     while (n < size && field[n] != '\0') ++n;
@@ -178,7 +153,7 @@ void PluginHost::Unload() {
 }
 
 FFMixed PluginHost::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) {
-    if (plugMain_ == nullptr) return Value(FF_FAIL);
+    if (plugMain_ == nullptr) return FFMixedFromUInt(FF_FAIL);
     contract_.Before();
     const FFMixed result = plugMain_(code, input, instance);
     contract_.After(FunctionCodeName(code));
@@ -186,11 +161,11 @@ FFMixed PluginHost::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) {
 }
 
 FFMixed PluginHost::CallValue(FFUInt32 code, FFUInt32 value, FFInstanceID instance) {
-    return Call(code, Value(value), instance);
+    return Call(code, FFMixedFromUInt(value), instance);
 }
 
 FFMixed PluginHost::CallPointer(FFUInt32 code, const void* pointer, FFInstanceID instance) {
-    return Call(code, Pointer(pointer), instance);
+    return Call(code, FFMixedFromPointer(pointer), instance);
 }
 
 void PluginHost::SetLogCallback(FFLogCallback callback) {
@@ -255,7 +230,7 @@ std::vector<ParameterInfo> PluginHost::Parameters(FFInstanceID instance) {
         p.name = ParameterName(i);
         p.type = CallValue(FF_GET_PARAMETER_TYPE, i).UIntValue;
         const FFMixed def = CallValue(FF_GET_PARAMETER_DEFAULT, i);
-        if (p.type != FF_TYPE_TEXT && p.type != FF_TYPE_FILE) p.defaultValue = BitsFloat(def.UIntValue);
+        if (p.type != FF_TYPE_TEXT && p.type != FF_TYPE_FILE) p.defaultValue = FFFloatFromBits(def.UIntValue);
         GetRangeStruct range{};
         range.parameterNumber = i;
         if (CallPointer(FF_GET_RANGE, &range).UIntValue == FF_SUCCESS) {
@@ -272,7 +247,7 @@ std::vector<ParameterInfo> PluginHost::Parameters(FFInstanceID instance) {
                                              : std::string());
                 const FFMixed value = CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &query, instance);
                 p.elementValues.push_back(value.UIntValue == FF_FAIL ? static_cast<float>(e)
-                                                                     : BitsFloat(value.UIntValue));
+                                                                     : FFFloatFromBits(value.UIntValue));
             }
         }
         if (instance != nullptr) {
@@ -323,41 +298,41 @@ PluginInstance::~PluginInstance() {
 
 bool PluginInstance::SetTime(double seconds) {
     double time = seconds;
-    return Call(FF_SET_TIME, Pointer(&time)).UIntValue == FF_SUCCESS;
+    return Call(FF_SET_TIME, FFMixedFromPointer(&time)).UIntValue == FF_SUCCESS;
 }
 
 bool PluginInstance::SetBeatInfo(float bpm, float barPhase) {
     SetBeatinfoStruct beat{bpm, barPhase};
-    return Call(FF_SET_BEAT_INFO, Pointer(&beat)).UIntValue == FF_SUCCESS;
+    return Call(FF_SET_BEAT_INFO, FFMixedFromPointer(&beat)).UIntValue == FF_SUCCESS;
 }
 
 bool PluginInstance::SetHostInfo(const char* name, const char* version) {
     SetHostinfoStruct info{name, version};
-    return Call(FF_SET_HOST_INFO, Pointer(&info)).UIntValue == FF_SUCCESS;
+    return Call(FF_SET_HOST_INFO, FFMixedFromPointer(&info)).UIntValue == FF_SUCCESS;
 }
 
-bool PluginInstance::SetSampleRate(FFUInt32 rate) { return Call(FF_SET_SAMPLE_RATE, Value(rate)).UIntValue == FF_SUCCESS; }
+bool PluginInstance::SetSampleRate(FFUInt32 rate) { return Call(FF_SET_SAMPLE_RATE, FFMixedFromUInt(rate)).UIntValue == FF_SUCCESS; }
 
 bool PluginInstance::Resize(int width, int height) {
     FFGLViewportStruct viewport{0, 0, static_cast<FFGLuint>(width), static_cast<FFGLuint>(height)};
-    return Call(FF_RESIZE, Pointer(&viewport)).UIntValue == FF_SUCCESS;
+    return Call(FF_RESIZE, FFMixedFromPointer(&viewport)).UIntValue == FF_SUCCESS;
 }
 
 bool PluginInstance::SetParameter(FFUInt32 index, float value) {
     SetParameterStruct set{};
     set.ParameterNumber = index;
-    set.NewParameterValue = Value(FloatBits(value));
-    return Call(FF_SET_PARAMETER, Pointer(&set)).UIntValue == FF_SUCCESS;
+    set.NewParameterValue = FFMixedFromUInt(FFFloatBits(value));
+    return Call(FF_SET_PARAMETER, FFMixedFromPointer(&set)).UIntValue == FF_SUCCESS;
 }
 
 float PluginInstance::GetParameter(FFUInt32 index) {
-    const FFMixed r = Call(FF_GET_PARAMETER, Value(index));
+    const FFMixed r = Call(FF_GET_PARAMETER, FFMixedFromUInt(index));
     if (r.UIntValue == FF_FAIL) return std::numeric_limits<float>::quiet_NaN();
-    return BitsFloat(r.UIntValue);
+    return FFFloatFromBits(r.UIntValue);
 }
 
 std::string PluginInstance::DisplayText(FFUInt32 index) {
-    const FFMixed r = Call(FF_GET_PARAMETER_DISPLAY, Value(index));
+    const FFMixed r = Call(FF_GET_PARAMETER_DISPLAY, FFMixedFromUInt(index));
     if (r.UIntValue == FF_FAIL || r.PointerValue == nullptr) return std::string();
     return static_cast<const char*>(r.PointerValue);
 }
@@ -368,7 +343,7 @@ std::string PluginInstance::DisplayName(FFUInt32 index) {
     query.parameterNumber = index;
     query.stringBuffer.address = buffer;
     query.stringBuffer.maxToWrite = sizeof buffer - 1;
-    if (Call(FF_GET_PARAMETER_DISPLAY_NAME, Pointer(&query)).UIntValue != FF_SUCCESS) return std::string();
+    if (Call(FF_GET_PARAMETER_DISPLAY_NAME, FFMixedFromPointer(&query)).UIntValue != FF_SUCCESS) return std::string();
     return buffer;
 }
 
@@ -392,12 +367,12 @@ bool PluginInstance::SetParameter(const std::string& name, const std::string& el
         return false;
     }
     const FFUInt32 p = static_cast<FFUInt32>(index);
-    const FFUInt32 count = Call(FF_GET_NUM_PARAMETER_ELEMENTS, Value(p)).UIntValue;
+    const FFUInt32 count = Call(FF_GET_NUM_PARAMETER_ELEMENTS, FFMixedFromUInt(p)).UIntValue;
     int found = -1;
     std::string known;
     for (FFUInt32 e = 0; count != FF_FAIL && e < count; ++e) {
         GetParameterElementNameStruct query{p, e};
-        const FFMixed r = Call(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&query));
+        const FFMixed r = Call(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&query));
         if (r.UIntValue == FF_FAIL || r.PointerValue == nullptr) continue;
         const std::string candidate = static_cast<const char*>(r.PointerValue);
         known += (known.empty() ? "" : ", ") + candidate;
@@ -412,8 +387,8 @@ bool PluginInstance::SetParameter(const std::string& name, const std::string& el
         return false;
     }
     GetParameterElementValueStruct query{p, static_cast<FFUInt32>(found)};
-    const FFMixed value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(&query));
-    const float v = value.UIntValue == FF_FAIL ? static_cast<float>(found) : BitsFloat(value.UIntValue);
+    const FFMixed value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, FFMixedFromPointer(&query));
+    const float v = value.UIntValue == FF_FAIL ? static_cast<float>(found) : FFFloatFromBits(value.UIntValue);
     if (!SetParameter(p, v)) {
         SetError(error, "set parameter (code 8) failed for " + name + "=" + element);
         return false;
@@ -429,7 +404,7 @@ bool PluginInstance::SetParameterFromText(const std::string& name, const std::st
     }
     float number = 0;
     const bool numeric = ParseFloat(text, &number);
-    const FFUInt32 type = Call(FF_GET_PARAMETER_TYPE, Value(static_cast<FFUInt32>(index))).UIntValue;
+    const FFUInt32 type = Call(FF_GET_PARAMETER_TYPE, FFMixedFromUInt(static_cast<FFUInt32>(index))).UIntValue;
     if (type == FF_TYPE_OPTION) {
         std::string optionError;
         if (SetParameter(name, text, &optionError)) return true;  // element names win
@@ -467,12 +442,12 @@ FFUInt32 PluginInstance::ProcessFrame(const FFGLTextureStruct* input, FFGLuint h
     frame.numInputTextures = input ? 1 : 0;
     frame.inputTextures = input ? textures : nullptr;
     frame.HostFBO = hostFbo;
-    return Call(FF_PROCESS_OPENGL, Pointer(&frame)).UIntValue;
+    return Call(FF_PROCESS_OPENGL, FFMixedFromPointer(&frame)).UIntValue;
 }
 
 bool PluginInstance::Deinstantiate() {
     if (!Alive()) return false;
-    const bool ok = Call(FF_DEINSTANTIATE_GL, Value(0)).UIntValue == FF_SUCCESS;
+    const bool ok = Call(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0)).UIntValue == FF_SUCCESS;
     id_ = nullptr;
     return ok;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 typedef uint32_t FFUInt32;
 typedef uint64_t FFUInt64;
@@ -15,6 +16,32 @@ typedef union FFMixed {
 } FFMixed;
 
 static_assert(sizeof(FFMixed) == sizeof(void*), "FFMixed must be pointer sized");
+
+// Building and reading FFMixed values. Floats travel as their 32-bit pattern.
+inline FFMixed FFMixedFromUInt(FFUInt32 value) {
+    FFMixed mixed;
+    mixed.PointerValue = nullptr;  // clear the upper half on 64-bit
+    mixed.UIntValue = value;
+    return mixed;
+}
+
+inline FFMixed FFMixedFromPointer(const void* pointer) {
+    FFMixed mixed;
+    mixed.PointerValue = const_cast<void*>(pointer);
+    return mixed;
+}
+
+inline FFUInt32 FFFloatBits(float value) {
+    FFUInt32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline float FFFloatFromBits(FFUInt32 bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 #if defined(_WIN32)
 #define FF_CALL __stdcall

@@ -20,33 +20,8 @@ std::unordered_set<CFFGLPlugin*>& LiveInstances() {
     return instances;
 }
 
-FFMixed UInt(FFUInt32 value) {
-    FFMixed result;
-    result.PointerValue = nullptr;
-    result.UIntValue = value;
-    return result;
-}
-
-FFMixed Pointer(const void* pointer) {
-    FFMixed result;
-    result.PointerValue = const_cast<void*>(pointer);
-    return result;
-}
-
-FFMixed FloatBits(float value) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return UInt(bits);
-}
-
-float FloatFromBits(FFUInt32 bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-const FFMixed kFail = UInt(FF_FAIL);
-const FFMixed kSuccess = UInt(FF_SUCCESS);
+const FFMixed kFail = FFMixedFromUInt(FF_FAIL);
+const FFMixed kSuccess = FFMixedFromUInt(FF_SUCCESS);
 
 CFFGLPlugin* Instance(FFInstanceID id) {
     auto* plugin = static_cast<CFFGLPlugin*>(id);
@@ -99,7 +74,7 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         return kFail;
     }
     LiveInstances().insert(plugin);
-    return Pointer(plugin);
+    return FFMixedFromPointer(plugin);
 }
 
 FFMixed Deinstantiate(CFFGLPlugin* plugin) {
@@ -120,19 +95,19 @@ FFMixed SetParameter(CFFGLPlugin* plugin, const SetParameterStruct* record) {
     if (!entry)
         return kFail;
     if (IsTextType(entry->type))
-        return UInt(plugin->SetTextParameter(record->ParameterNumber,
+        return FFMixedFromUInt(plugin->SetTextParameter(record->ParameterNumber,
                                              static_cast<const char*>(record->NewParameterValue.PointerValue)));
-    const float value = FloatFromBits(record->NewParameterValue.UIntValue);
+    const float value = FFFloatFromBits(record->NewParameterValue.UIntValue);
     if (!std::isfinite(value))
         return kFail;  // NaN or infinity would poison uniforms and the CPU-side reads
-    return UInt(plugin->SetFloatParameter(record->ParameterNumber, value));
+    return FFMixedFromUInt(plugin->SetFloatParameter(record->ParameterNumber, value));
 }
 
 FFMixed GetParameter(CFFGLPlugin* plugin, FFUInt32 index) {
     const FFGLParameterEntry* entry = plugin->GetParamEntry(index);
     if (entry && IsTextType(entry->type))
-        return Pointer(plugin->GetTextParameter(index));
-    return FloatBits(plugin->GetFloatParameter(index));
+        return FFMixedFromPointer(plugin->GetTextParameter(index));
+    return FFMixedFromUInt(FFFloatBits(plugin->GetFloatParameter(index)));
 }
 
 FFMixed Capability(FFUInt32 capability) {
@@ -141,15 +116,15 @@ FFMixed Capability(FFUInt32 capability) {
         return kFail;
     switch (capability) {
     case FF_CAP_SET_TIME:
-        return UInt(1);
+        return FFMixedFromUInt(1);
     case FF_CAP_MINIMUM_INPUT_FRAMES:
-        return UInt(prototype->GetMinInputs());
+        return FFMixedFromUInt(prototype->GetMinInputs());
     case FF_CAP_MAXIMUM_INPUT_FRAMES:
-        return UInt(prototype->GetMaxInputs());
+        return FFMixedFromUInt(prototype->GetMaxInputs());
     case FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION:
-        return UInt(prototype->IsTopLeftOrientationSupported() ? 1 : 0);
+        return FFMixedFromUInt(prototype->IsTopLeftOrientationSupported() ? 1 : 0);
     default:
-        return UInt(0);
+        return FFMixedFromUInt(0);
     }
 }
 
@@ -167,10 +142,10 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
     const FFGLPluginRegistration* registration = RegisteredPlugin();
     switch (code) {
     case FF_GET_INFO:
-        answer = registration ? Pointer(&registration->info) : kFail;
+        answer = registration ? FFMixedFromPointer(&registration->info) : kFail;
         return true;
     case FF_GET_EXTENDED_INFO:
-        answer = registration ? Pointer(&registration->extendedInfo) : kFail;
+        answer = registration ? FFMixedFromPointer(&registration->extendedInfo) : kFail;
         return true;
     case FF_DEINITIALISE:
         DestroyPrototypeInstance();
@@ -209,11 +184,11 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
     const FFUInt32 index = input.UIntValue;
     switch (code) {
     case FF_GET_NUM_PARAMETERS:
-        answer = UInt(table ? table->GetNumParams() : 0);
+        answer = FFMixedFromUInt(table ? table->GetNumParams() : 0);
         return true;
     case FF_GET_PARAMETER_NAME: {
         const FFGLParameterEntry* entry = table ? table->GetParamEntry(index) : nullptr;
-        answer = Pointer(entry ? entry->name.c_str() : nullptr);
+        answer = FFMixedFromPointer(entry ? entry->name.c_str() : nullptr);
         return true;
     }
     case FF_GET_PARAMETER_DEFAULT: {
@@ -221,12 +196,12 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
         if (!entry)
             answer = kFail;
         else
-            answer = IsTextType(entry->type) ? Pointer(entry->defaultText.c_str()) : FloatBits(entry->defaultValue);
+            answer = IsTextType(entry->type) ? FFMixedFromPointer(entry->defaultText.c_str()) : FFMixedFromUInt(FFFloatBits(entry->defaultValue));
         return true;
     }
     case FF_GET_PARAMETER_TYPE: {
         const FFGLParameterEntry* entry = table ? table->GetParamEntry(index) : nullptr;
-        answer = entry ? UInt(entry->type) : kFail;
+        answer = entry ? FFMixedFromUInt(entry->type) : kFail;
         return true;
     }
     case FF_GET_NUM_PARAMETER_ELEMENTS: {
@@ -234,39 +209,39 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
         if (!entry)
             answer = kFail;
         else
-            answer = UInt(entry->type == FF_TYPE_OPTION ? static_cast<FFUInt32>(entry->elements.size()) : 1);
+            answer = FFMixedFromUInt(entry->type == FF_TYPE_OPTION ? static_cast<FFUInt32>(entry->elements.size()) : 1);
         return true;
     }
     case FF_GET_PARAMETER_USAGE: {
         const FFGLParameterEntry* entry = table ? table->GetParamEntry(index) : nullptr;
-        answer = entry ? UInt(entry->usage) : kFail;
+        answer = entry ? FFMixedFromUInt(entry->usage) : kFail;
         return true;
     }
     case FF_GET_PARAMETER_VISIBILITY: {
         const FFGLParameterEntry* entry = table ? table->GetParamEntry(index) : nullptr;
-        answer = entry ? UInt(entry->visibility) : kFail;
+        answer = entry ? FFMixedFromUInt(entry->visibility) : kFail;
         return true;
     }
     case FF_GET_PLUGIN_SHORT_NAME:
     case FF_GET_FILE_EXTENSION:
-        answer = Pointer(nullptr);
+        answer = FFMixedFromPointer(nullptr);
         return true;
     case FF_GET_NUM_FILE_EXTENSIONS:
     case FF_GET_NUM_ELEMENT_SEPARATORS:
-        answer = UInt(0);
+        answer = FFMixedFromUInt(0);
         return true;
     case FF_GET_PARAMETER_ELEMENT_NAME: {
         const auto* query = Record<const GetParameterElementNameStruct>(input);
         const FFGLParameterEntry* entry = (query && table) ? table->GetParamEntry(query->ParameterNumber) : nullptr;
         const bool valid = entry && query->ElementNumber < entry->elements.size();
-        answer = Pointer(valid ? entry->elements[query->ElementNumber].name.c_str() : nullptr);
+        answer = FFMixedFromPointer(valid ? entry->elements[query->ElementNumber].name.c_str() : nullptr);
         return true;
     }
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
         const auto* query = Record<const GetParameterElementValueStruct>(input);
         const FFGLParameterEntry* entry = (query && table) ? table->GetParamEntry(query->ParameterNumber) : nullptr;
         const bool valid = entry && query->ElementNumber < entry->elements.size();
-        answer = valid ? FloatBits(entry->elements[query->ElementNumber].value) : kFail;
+        answer = valid ? FFMixedFromUInt(FFFloatBits(entry->elements[query->ElementNumber].value)) : kFail;
         return true;
     }
     case FF_GET_RANGE: {
@@ -295,17 +270,17 @@ FFMixed AnswerInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* plugin) {
     switch (code) {
     case FF_GET_PARAMETER_DISPLAY:
         if (const char* text = plugin->GetParameterDisplay(input.UIntValue))
-            return Pointer(text);
+            return FFMixedFromPointer(text);
         return kFail;
     case FF_SET_PARAMETER:
         return SetParameter(plugin, Record<const SetParameterStruct>(input));
     case FF_GET_PARAMETER:
         return GetParameter(plugin, input.UIntValue);
     case FF_GET_IN_PARAMETER_STATUS:
-        return UInt(plugin->GetInputStatus(input.UIntValue));
+        return FFMixedFromUInt(plugin->GetInputStatus(input.UIntValue));
     case FF_PROCESS_OPENGL: {
         auto* frame = Record<ProcessOpenGLStruct>(input);
-        return frame ? UInt(plugin->ProcessOpenGL(frame)) : kFail;
+        return frame ? FFMixedFromUInt(plugin->ProcessOpenGL(frame)) : kFail;
     }
     case FF_DEINSTANTIATE_GL:
         return Deinstantiate(plugin);
@@ -313,7 +288,7 @@ FFMixed AnswerInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* plugin) {
         const auto* time = Record<const double>(input);
         if (!time || !std::isfinite(*time))
             return kFail;
-        return UInt(plugin->SetTime(*time));
+        return FFMixedFromUInt(plugin->SetTime(*time));
     }
     case FF_CONNECT:
         plugin->Connect();
@@ -335,7 +310,7 @@ FFMixed AnswerInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* plugin) {
         FFGLParameterEntry* entry = record ? plugin->GetParamEntry(record->ParameterNumber) : nullptr;
         if (!entry || record->ElementNumber >= entry->elements.size())
             return kFail;
-        entry->elements[record->ElementNumber].value = FloatFromBits(record->NewParameterValue.UIntValue);
+        entry->elements[record->ElementNumber].value = FFFloatFromBits(record->NewParameterValue.UIntValue);
         return kSuccess;
     }
     case FF_SET_BEAT_INFO: {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "framework/fx_base.h"
+#include "tests/case_names.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {
@@ -65,12 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         InitCase{"state with fxState",
                  "vec4 fxState( vec2 p ) { return stateAt( p ) * 0.9; }\nvoid main() { fragColor = stateAt( i_uv / maxUV ); }",
                  ProbeEffect::Opt::State, true}),
-    [](const auto& test) {
-        std::string name = test.param.what;
-        for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto& test) { return qvtest::CaseName(test.param.what); });
 
 }  // namespace

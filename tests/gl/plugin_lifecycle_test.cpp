@@ -10,19 +10,6 @@ namespace {
 
 using qvtest::PluginTest;
 
-FFMixed Value(FFUInt32 v) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = v;
-    return m;
-}
-
-FFUInt32 FloatBits(float f) {
-    FFUInt32 bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
 class PluginLifecycle : public PluginTest {};
 
 TEST_F(PluginLifecycle, InstancesFramesAndTeardownLeaveNoGLObject) {
@@ -73,7 +60,7 @@ TEST_F(PluginLifecycle, InstanceCodes) {
     EXPECT_FALSE(instance->SetParameter(1, std::numeric_limits<float>::infinity()));
     EXPECT_FLOAT_EQ(instance->GetParameter(1), 12.5f);
     EXPECT_FALSE(instance->SetParameter(22, 0.5f));
-    EXPECT_EQ(host_.CallValue(FF_GET_PARAMETER, 22, id).UIntValue, FloatBits(0.0f));
+    EXPECT_EQ(host_.CallValue(FF_GET_PARAMETER, 22, id).UIntValue, FFFloatBits(0.0f));
     EXPECT_EQ(host_.CallPointer(FF_SET_PARAMETER, nullptr, id).UIntValue, FF_FAIL);
 
     // Options: the element index; a value outside the elements falls back to element 0.
@@ -95,12 +82,12 @@ TEST_F(PluginLifecycle, InstanceCodes) {
     EXPECT_EQ(host_.CallPointer(FF_GET_PARAMETER_DISPLAY_NAME, &noBuffer, id).UIntValue, FF_FAIL);
 
     // Element values live in the instance's own table.
-    SetParameterElementValueStruct element{0, 1, Value(FloatBits(9.0f))};
+    SetParameterElementValueStruct element{0, 1, FFMixedFromUInt(FFFloatBits(9.0f))};
     EXPECT_EQ(host_.CallPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &element, id).UIntValue, FF_SUCCESS);
     GetParameterElementValueStruct elementQuery{0, 1};
-    EXPECT_EQ(host_.CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &elementQuery, id).UIntValue, FloatBits(9.0f));
-    EXPECT_EQ(host_.CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &elementQuery, nullptr).UIntValue, FloatBits(1.0f));
-    SetParameterElementValueStruct badElement{0, 4, Value(0)};
+    EXPECT_EQ(host_.CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &elementQuery, id).UIntValue, FFFloatBits(9.0f));
+    EXPECT_EQ(host_.CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &elementQuery, nullptr).UIntValue, FFFloatBits(1.0f));
+    SetParameterElementValueStruct badElement{0, 4, FFMixedFromUInt(0)};
     EXPECT_EQ(host_.CallPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &badElement, id).UIntValue, FF_FAIL);
 
     // Host state setters.

@@ -24,6 +24,7 @@
 #include "host/image.h"
 #include "host/plugin_host.h"
 #include "platform/gl.h"
+#include "tests/case_names.h"
 #include "tests/gl/gl_fixture.h"
 #include "tests/gl/thermal_reference.h"
 
@@ -293,16 +294,10 @@ protected:
     }
 };
 
-std::string SafeName(std::string name) {
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 // Test names and failure messages show a case's name instead of its bytes.
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
-    return SafeName(param.param.name);
+    return qvtest::CaseName(param.param.name);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // capabilities, and the refusals for missing instances, bad indices and null records.
 #include <gtest/gtest.h>
 
+#include "tests/case_names.h"
+
 #include <cstring>
 #include <string>
 
@@ -10,27 +12,8 @@
 
 namespace {
 
-FFMixed Value(FFUInt32 v) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = v;
-    return m;
-}
-
-FFMixed Pointer(const void* p) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(p);
-    return m;
-}
-
 FFUInt32 Call(FFUInt32 code, FFMixed input, FFInstanceID id = nullptr) {
     return DispatchPlugMain(code, input, id).UIntValue;
-}
-
-float AsFloat(FFUInt32 bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
 }
 
 const char* Text(FFUInt32 code, FFMixed input, FFInstanceID id = nullptr) {
@@ -38,7 +21,7 @@ const char* Text(FFUInt32 code, FFMixed input, FFInstanceID id = nullptr) {
 }
 
 TEST(Dispatcher, InfoRecordsIdentifyThePlugin) {
-    const auto* info = static_cast<const PluginInfoStruct*>(DispatchPlugMain(FF_GET_INFO, Value(0), nullptr).PointerValue);
+    const auto* info = static_cast<const PluginInfoStruct*>(DispatchPlugMain(FF_GET_INFO, FFMixedFromUInt(0), nullptr).PointerValue);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(std::string(info->PluginUniqueID, 4), "QVN7");
     EXPECT_EQ(std::string(info->PluginName, 16), std::string("Quor Vantor\0\0\0\0\0", 16));
@@ -47,7 +30,7 @@ TEST(Dispatcher, InfoRecordsIdentifyThePlugin) {
     EXPECT_EQ(info->PluginType, FF_EFFECT);
 
     const auto* extended =
-        static_cast<const PluginExtendedInfoStruct*>(DispatchPlugMain(FF_GET_EXTENDED_INFO, Value(0), nullptr).PointerValue);
+        static_cast<const PluginExtendedInfoStruct*>(DispatchPlugMain(FF_GET_EXTENDED_INFO, FFMixedFromUInt(0), nullptr).PointerValue);
     ASSERT_NE(extended, nullptr);
     EXPECT_EQ(extended->PluginMajorVersion, 1u);
     EXPECT_EQ(extended->PluginMinorVersion, 0u);
@@ -68,7 +51,7 @@ class DispatcherScalar : public ::testing::TestWithParam<ScalarCase> {};
 
 TEST_P(DispatcherScalar, AnswersWithoutInstance) {
     const ScalarCase& c = GetParam();
-    EXPECT_EQ(Call(c.code, Value(c.input)), c.expected) << c.what;
+    EXPECT_EQ(Call(c.code, FFMixedFromUInt(c.input)), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,96 +102,90 @@ INSTANTIATE_TEST_SUITE_P(
         ScalarCase{"sample rate", FF_SET_SAMPLE_RATE, 48000, FF_FAIL},
         ScalarCase{"parameter events", FF_GET_PARAMETER_EVENTS, 0, FF_FAIL},
         ScalarCase{"display name", FF_GET_PARAMETER_DISPLAY_NAME, 0, FF_FAIL}),
-    [](const auto& test) {
-        std::string name = test.param.what;
-        for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto& test) { return qvtest::CaseName(test.param.what); });
 
 TEST(Dispatcher, NamesAndDefaultsComeFromThePrototype) {
-    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, Value(0)), "Palette");
-    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, Value(7)), "Motion_Mode");
-    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, Value(21)), "Render_Scale");
-    EXPECT_EQ(Text(FF_GET_PARAMETER_NAME, Value(22)), nullptr);
-    EXPECT_EQ(Text(FF_GET_PLUGIN_SHORT_NAME, Value(0)), nullptr);
-    EXPECT_EQ(Text(FF_GET_FILE_EXTENSION, Value(0)), nullptr);
+    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, FFMixedFromUInt(0)), "Palette");
+    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, FFMixedFromUInt(7)), "Motion_Mode");
+    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, FFMixedFromUInt(21)), "Render_Scale");
+    EXPECT_EQ(Text(FF_GET_PARAMETER_NAME, FFMixedFromUInt(22)), nullptr);
+    EXPECT_EQ(Text(FF_GET_PLUGIN_SHORT_NAME, FFMixedFromUInt(0)), nullptr);
+    EXPECT_EQ(Text(FF_GET_FILE_EXTENSION, FFMixedFromUInt(0)), nullptr);
 
     // Blur's default 3 lies outside 0..1 and is reported unclamped.
-    EXPECT_FLOAT_EQ(AsFloat(Call(FF_GET_PARAMETER_DEFAULT, Value(1))), 3.0f);
-    EXPECT_FLOAT_EQ(AsFloat(Call(FF_GET_PARAMETER_DEFAULT, Value(2))), 0.5f);
+    EXPECT_FLOAT_EQ(FFFloatFromBits(Call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(1))), 3.0f);
+    EXPECT_FLOAT_EQ(FFFloatFromBits(Call(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(2))), 0.5f);
 }
 
 TEST(Dispatcher, DeinitialiseThenQueryBuildsAFreshPrototype) {
     ASSERT_NE(PrototypeInstance(), nullptr);
-    EXPECT_EQ(Call(FF_DEINITIALISE, Value(0)), FF_SUCCESS);
-    EXPECT_EQ(Call(FF_GET_NUM_PARAMETERS, Value(0)), 22u);
-    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, Value(18)), "Scope");
-    EXPECT_EQ(Call(FF_DEINITIALISE, Value(0)), FF_SUCCESS);
-    EXPECT_EQ(Call(FF_DEINITIALISE, Value(0)), FF_SUCCESS);  // nothing left to destroy
+    EXPECT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_GET_NUM_PARAMETERS, FFMixedFromUInt(0)), 22u);
+    EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, FFMixedFromUInt(18)), "Scope");
+    EXPECT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);  // nothing left to destroy
 }
 
 TEST(Dispatcher, RangeRecords) {
     GetRangeStruct range{1, {-5.0f, -5.0f}};
-    EXPECT_EQ(Call(FF_GET_RANGE, Pointer(&range)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_GET_RANGE, FFMixedFromPointer(&range)), FF_SUCCESS);
     EXPECT_FLOAT_EQ(range.range.min, 0.0f);
     EXPECT_FLOAT_EQ(range.range.max, 12.0f);
 
     GetRangeStruct option{0, {-5.0f, -5.0f}};  // options keep the table's 0..1
-    EXPECT_EQ(Call(FF_GET_RANGE, Pointer(&option)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_GET_RANGE, FFMixedFromPointer(&option)), FF_SUCCESS);
     EXPECT_FLOAT_EQ(option.range.max, 1.0f);
 
     GetRangeStruct inertia{17, {}};
-    EXPECT_EQ(Call(FF_GET_RANGE, Pointer(&inertia)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_GET_RANGE, FFMixedFromPointer(&inertia)), FF_SUCCESS);
     EXPECT_FLOAT_EQ(inertia.range.max, 2.0f);
 
     GetRangeStruct outOfRange{22, {}};
-    EXPECT_EQ(Call(FF_GET_RANGE, Pointer(&outOfRange)), FF_FAIL);
-    EXPECT_EQ(Call(FF_GET_RANGE, Pointer(nullptr)), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_RANGE, FFMixedFromPointer(&outOfRange)), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_RANGE, FFMixedFromPointer(nullptr)), FF_FAIL);
 }
 
 TEST(Dispatcher, OptionElements) {
     GetParameterElementNameStruct query{0, 3};
-    EXPECT_STREQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&query)), "Night");
-    EXPECT_FLOAT_EQ(AsFloat(Call(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(&query))), 3.0f);
+    EXPECT_STREQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&query)), "Night");
+    EXPECT_FLOAT_EQ(FFFloatFromBits(Call(FF_GET_PARAMETER_ELEMENT_VALUE, FFMixedFromPointer(&query))), 3.0f);
 
     GetParameterElementNameStruct label{19, 0};
-    EXPECT_STREQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&label)), "Alpha (QuorAlpha)");
+    EXPECT_STREQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&label)), "Alpha (QuorAlpha)");
 
     GetParameterElementNameStruct badElement{0, 4};
-    EXPECT_EQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&badElement)), nullptr);
-    EXPECT_EQ(Call(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(&badElement)), FF_FAIL);
+    EXPECT_EQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&badElement)), nullptr);
+    EXPECT_EQ(Call(FF_GET_PARAMETER_ELEMENT_VALUE, FFMixedFromPointer(&badElement)), FF_FAIL);
     GetParameterElementNameStruct badParam{22, 0};
-    EXPECT_EQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&badParam)), nullptr);
-    EXPECT_EQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(nullptr)), nullptr);
-    EXPECT_EQ(Call(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(nullptr)), FF_FAIL);
+    EXPECT_EQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&badParam)), nullptr);
+    EXPECT_EQ(Text(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(nullptr)), nullptr);
+    EXPECT_EQ(Call(FF_GET_PARAMETER_ELEMENT_VALUE, FFMixedFromPointer(nullptr)), FF_FAIL);
 }
 
 TEST(Dispatcher, GroupThumbnailAndSeparator) {
     char buffer[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
     GetStringStruct group{2, {buffer, sizeof buffer}};
-    EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, Pointer(&group)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, FFMixedFromPointer(&group)), FF_SUCCESS);
     EXPECT_EQ(buffer[0], 'x');  // empty group: nothing copied
     GetStringStruct noBuffer{2, {nullptr, 8}};
-    EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, Pointer(&noBuffer)), FF_FAIL);
-    EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, Pointer(nullptr)), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, FFMixedFromPointer(&noBuffer)), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_PARAMETER_GROUP, FFMixedFromPointer(nullptr)), FF_FAIL);
 
     GetThumbnailStruct thumbnail{64, 64, nullptr};
-    EXPECT_EQ(Call(FF_GET_THUMBNAIL, Pointer(&thumbnail)), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_THUMBNAIL, FFMixedFromPointer(&thumbnail)), FF_FAIL);
     EXPECT_EQ(thumbnail.width, 0u);
     EXPECT_EQ(thumbnail.height, 0u);
 
     GetParameterElementSeparatorStruct separator{0, 0};
-    EXPECT_EQ(Call(FF_GET_SEPARATOR_ELEMENT_INDEX, Pointer(&separator)), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_SEPARATOR_ELEMENT_INDEX, FFMixedFromPointer(&separator)), FF_FAIL);
 }
 
 TEST(Dispatcher, ForeignInstanceHandleIsRefused) {
     int notAnInstance = 0;
-    EXPECT_EQ(Call(FF_GET_PARAMETER, Value(0), &notAnInstance), FF_FAIL);
-    EXPECT_EQ(Call(FF_DEINSTANTIATE_GL, Value(0), &notAnInstance), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_PARAMETER, FFMixedFromUInt(0), &notAnInstance), FF_FAIL);
+    EXPECT_EQ(Call(FF_DEINSTANTIATE_GL, FFMixedFromUInt(0), &notAnInstance), FF_FAIL);
     // Per-instance tables fall back to the prototype only without a handle.
-    EXPECT_EQ(Call(FF_GET_NUM_PARAMETER_ELEMENTS, Value(0), &notAnInstance), FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_NUM_PARAMETER_ELEMENTS, FFMixedFromUInt(0), &notAnInstance), FF_FAIL);
 }
 
 }  // namespace
