@@ -120,8 +120,7 @@ void FXBase::RunMainPass(FrameState& frame) {
     if (frame.kind == FrameKind::Scaled) {
         offscreen.emplace(scaledTarget_->target.framebuffer);
         glViewport(0, 0, frame.targetWidth, frame.targetHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        ClearBoundFramebuffer();
     }
 
     ShaderProgram& program = mainShader_;

@@ -1,10 +1,7 @@
 #include "platform/gl_loader.h"
 
 #include "platform/gl.h"
-
-#if !defined(_WIN32)
-#include <GL/glx.h>
-#endif
+#include "platform/os.h"
 
 namespace platform {
 namespace {
@@ -17,10 +14,10 @@ bool LoadGLEntryPoints() {
     }
     if (result == GLEW_OK)
         return true;
-#if !defined(_WIN32) && defined(GLEW_ERROR_NO_GLX_DISPLAY)
+#if defined(GLEW_ERROR_NO_GLX_DISPLAY)
     // A GLX build of GLEW loads every entry point and then fails to find a GLX display
     // under EGL; that is only success when no GLX context is in use.
-    if (result == GLEW_ERROR_NO_GLX_DISPLAY && glXGetCurrentContext() == nullptr)
+    if (result == GLEW_ERROR_NO_GLX_DISPLAY && !GLXContextCurrent())
         return true;
 #endif
     return false;

@@ -23,6 +23,14 @@ void* CurrentGLContext() {
 #endif
 }
 
+bool GLXContextCurrent() {
+#if defined(_WIN32)
+    return false;
+#else
+    return glXGetCurrentContext() != nullptr;
+#endif
+}
+
 void DebuggerOutput(const char* text) {
 #if defined(_WIN32)
     OutputDebugStringA(text);

@@ -8,6 +8,9 @@ namespace platform {
 // Handle of the OpenGL context current on this thread (null when none); unique per live context.
 void* CurrentGLContext();
 
+// True when a GLX context is current (only possible on X11 desktops).
+bool GLXContextCurrent();
+
 // Writes text to the debugger's output channel, where the platform has one.
 void DebuggerOutput(const char* text);
 

@@ -48,3 +48,7 @@ struct ClearColour {
     float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
 };
 void ClearTarget(const RenderTarget& target, const Viewport& hostViewport, ClearColour colour = {});
+
+// Clears the colour buffer of the bound draw framebuffer within the viewport; the host's
+// clear colour is put back afterwards.
+void ClearBoundFramebuffer(ClearColour colour = {});

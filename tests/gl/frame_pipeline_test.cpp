@@ -57,8 +57,14 @@ TEST_F(FramePipeline, EveryKindOfFrameLeavesTheHostStateAlone) {
         ASSERT_TRUE(instance->SetParameter("Render_Scale", std::string(scale), &error)) << error;
         auto input = qvhost::InputTexture::Create(qvtest::RampPicture(40, 24), 64, 32);
         auto target = qvhost::HostFramebuffer::Create(40, 24);
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);  // the host's own clear colour survives our clears
         for (int frame = 0; frame < 2; ++frame)
             EXPECT_TRUE(instance->ProcessFrame(input, target)) << scale;
+        GLfloat clearColour[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        EXPECT_EQ(std::vector<GLfloat>(clearColour, clearColour + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}))
+            << scale;
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 
