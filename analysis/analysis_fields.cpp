@@ -43,8 +43,11 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
     for (int k = 0; k < 2; ++k) {
         if (!Recreate(physTexPair[k], width, height) || !Recreate(physVTexPair[k], width, height))
             return false;
-        if (k == 0 && withInertiaTarget && !Recreate(inertiaTarget, width, height))
-            return false;
+        if (k == 0 && withInertiaTarget) {
+            if (!Recreate(inertiaTarget, width, height))
+                return false;
+            ClearTarget(inertiaTarget, hostViewport);  // no displacement until the low-pass draws it
+        }
         ClearTarget(physTexPair[k], hostViewport);
         ClearTarget(physVTexPair[k], hostViewport);
     }

@@ -42,6 +42,7 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
     EXPECT_EQ(FirstTexel(fields.fieldHist.Current()), (std::array<float, 4>{1, 1, 1, 0}));
     EXPECT_EQ(FirstTexel(fields.motionHist.Current()), (std::array<float, 4>{0, 0, 0, 0}));
     EXPECT_EQ(FirstTexel(fields.CurrentPhysics()), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(FirstTexel(fields.inertiaTarget), (std::array<float, 4>{0, 0, 0, 0}));
     EXPECT_EQ(fields.physWarm, 2);
     EXPECT_EQ(fields.lastAnalysisTime, -1.0);
 
