@@ -68,6 +68,25 @@ TEST_F(FramePipeline, EveryKindOfFrameLeavesTheHostStateAlone) {
     }
 }
 
+// Above 4 million pixels the main pass reads the pre-filtered inertia field instead of filtering
+// per pixel; with no body motion neither may move the picture.
+TEST_F(FramePipeline, BigOutputWithoutMotionIsNotDisplaced) {
+    const int width = 2560, height = 1600;
+    auto input = qvhost::InputTexture::Create(qvtest::RampPicture(64, 40));
+    auto target = qvhost::HostFramebuffer::Create(width, height);
+    std::vector<uint8_t> frames[2];
+    for (int i = 0; i < 2; ++i) {
+        auto instance = Instantiate(width, height);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(instance->SetParameter("Grain", 0.0f));
+        ASSERT_TRUE(instance->SetParameter("Blur", 0.0f));
+        ASSERT_TRUE(instance->SetParameter("Inertia", i == 0 ? 0.0f : 2.0f));
+        ASSERT_TRUE(instance->ProcessFrame(input, target));
+        frames[i] = target.ReadRGBA8();
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+}
+
 TEST_F(FramePipeline, PaddedInputTextureGivesTheSamePicture) {
     auto instance = Instantiate(32, 18);
     ASSERT_NE(instance, nullptr);
