@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/egl_context.h"
+#include "host/gl_census.h"
 #include "host/gl_state_contract.h"
 #include "host/gl_textures.h"
 #include "host/image.h"
@@ -36,15 +37,7 @@ inline qvhost::HeadlessGL::ContextId MainContext() {
 }
 
 // Number of live GL names of every kind among the first `range` names.
-inline int LiveGLObjects(GLuint range = 4096) {
-    int count = 0;
-    for (GLuint name = 1; name <= range; ++name) {
-        count += glIsTexture(name) + glIsFramebuffer(name) + glIsRenderbuffer(name) + glIsBuffer(name) +
-                 glIsVertexArray(name) + glIsProgram(name) + glIsShader(name) + glIsQuery(name) +
-                 glIsSampler(name);
-    }
-    return count;
-}
+inline int LiveGLObjects(GLuint range = 4096) { return qvhost::CountLiveGLObjects(range); }
 
 // Makes the process context current and puts it in the default state a host hands over.
 class GLTest : public ::testing::Test {

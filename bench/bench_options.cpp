@@ -1,0 +1,67 @@
+#include "bench/bench_options.h"
+
+#include <cstdlib>
+
+namespace qvbench {
+
+void Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: qv-bench [--quick] [--frames N] [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
+                 "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
+                 "  --frames N    timed frames of each measurement per size, default 9\n"
+                 "  --cpu-frames  steady frames of the CPU / GL object run (GALLIUM_NOOP=1), default 120\n"
+                 "                (rounded up to a multiple of 10)\n"
+                 "  --plugin      the plug-in to measure (default: the one built in this tree)\n");
+}
+
+bool ParseArgs(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto number = [&](int* value, int minimum) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "qv-bench: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || v < minimum || v > 100000) {
+                std::fprintf(stderr, "qv-bench: %s wants a whole number >= %d\n", arg.c_str(), minimum);
+                return false;
+            }
+            *value = static_cast<int>(v);
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            std::exit(0);
+        } else if (arg == "--quick") {
+            o->quick = true;
+        } else if (arg == "--frames") {
+            if (!number(&o->frames, 1)) return false;
+        } else if (arg == "--cpu-frames") {
+            if (!number(&o->cpuFrames, 1)) return false;
+        } else if (arg == "--plugin") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "qv-bench: --plugin needs a value\n");
+                return false;
+            }
+            o->plugin = argv[++i];
+        } else if (arg == "--noop-child") {
+            o->noopChild = true;
+        } else {
+            std::fprintf(stderr, "qv-bench: unknown argument \"%s\"\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int CpuBlocks(const Options& o) { return (o.cpuFrames + kCpuBlock - 1) / kCpuBlock; }
+int CpuFrames(const Options& o) { return CpuBlocks(o) * kCpuBlock; }
+
+std::vector<Size> Sizes(const Options& o) {
+    if (o.quick) return {{1920, 1080}};
+    return {{1920, 1080}, {3840, 2160}};
+}
+
+}  // namespace qvbench

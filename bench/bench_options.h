@@ -1,0 +1,34 @@
+// Command line of qv-bench and what follows from it: the sizes and the no-op run's frames.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qvbench {
+
+struct Options {
+    bool quick = false;
+    int frames = 9;       // timed frames per measurement and size (GPU run)
+    int cpuFrames = 120;  // steady frames in the no-op run
+    std::string plugin = QV_PLUGIN_PATH;
+    bool noopChild = false;  // internal: this process is the GALLIUM_NOOP child
+};
+
+struct Size {
+    int width;
+    int height;
+};
+
+void Usage(FILE* out);
+// Exits with status 0 after printing the usage for --help.
+bool ParseArgs(int argc, char** argv, Options* o);
+
+// The no-op run times blocks of this many frames.
+constexpr int kCpuBlock = 10;
+int CpuBlocks(const Options& o);
+int CpuFrames(const Options& o);
+
+std::vector<Size> Sizes(const Options& o);
+
+}  // namespace qvbench

@@ -1,0 +1,156 @@
+#include "bench/noop_cpu_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "bench/bench_fail.h"
+#include "bench/direct_entry.h"
+#include "bench/timing.h"
+#include "host/egl_context.h"
+#include "host/gl_textures.h"
+#include "host/plugin_host.h"
+#include "host/sample_picture.h"
+
+namespace qvbench {
+
+int RunNoopChild(const Options& opt) {
+    std::string error;
+    qvhost::HeadlessGL gl;
+    if (gl.CreateAndMakeCurrent(&error) < 0) return Fail("no OpenGL context (no-op run): " + error);
+    qvhost::PluginHost host;
+    if (!host.Load(opt.plugin, &error)) return Fail(error);
+    DirectEntry entry;
+    if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
+
+    const bool censusWorks = qvhost::GLCensusWorks();
+    for (Size size : Sizes(opt)) {
+        NoopFigures f;
+        f.size = size;
+        f.censusWorks = censusWorks;
+        qvhost::InputTexture input = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(size.width, size.height));
+        qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(size.width, size.height);
+        if (!input.Valid() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer");
+        {
+            target.Clear(1.0f, 0.0f, 0.0f, 1.0f);
+            const std::vector<uint8_t> px = target.ReadRGBA8();
+            f.driverNoop = !(px.size() >= 4 && px[0] == 255 && px[1] == 0 && px[2] == 0 && px[3] == 255);
+        }
+        std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
+        if (!instance) return Fail("instantiate failed (no-op run): " + error);
+        instance->SetHostInfo("qv-bench", "1.0");
+        instance->SetSampleRate(48000);
+
+        int clock = 0;
+        for (int i = 0; i < 10; ++i) {
+            entry.FeedClock(instance->Id(), clock++);
+            if (!entry.Frame(instance->Id(), input, target)) return Fail("process frame failed (no-op run)");
+        }
+        qvhost::GLObjectWatch objects;
+        objects.Begin();
+        // A frame costs microseconds here, about as much as reading a CPU clock: time blocks
+        // of kCpuBlock frames and take the median of the block means.
+        std::vector<double> threadCpu, processCpu, wall;
+        for (int block = 0; block < CpuBlocks(opt); ++block) {
+            const double c0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+            const double p0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+            const double w0 = Seconds(CLOCK_MONOTONIC);
+            bool ok = true;
+            for (int i = 0; i < kCpuBlock; ++i) {
+                entry.FeedClock(instance->Id(), clock++);
+                ok = entry.Frame(instance->Id(), input, target) && ok;
+            }
+            const double w1 = Seconds(CLOCK_MONOTONIC);
+            const double p1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+            const double c1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+            if (!ok) return Fail("process frame failed (no-op run)");
+            threadCpu.push_back((c1 - c0) / kCpuBlock);
+            processCpu.push_back((p1 - p0) / kCpuBlock);
+            wall.push_back((w1 - w0) / kCpuBlock);
+        }
+        f.census = objects.End();
+        f.threadCpu = Median(threadCpu);
+        f.processCpu = Median(processCpu);
+        f.wall = Median(wall);
+
+        // One line per size for the parent.
+        std::printf("noop-result %d %d %.9f %.9f %.9f %d %d %d %d |%s\n", size.width, size.height, f.threadCpu,
+                    f.processCpu, f.wall, f.census.liveDelta, f.census.namesIssued, f.driverNoop ? 1 : 0,
+                    f.censusWorks ? 1 : 0, f.census.detail.c_str());
+        std::fflush(stdout);
+
+        target.Destroy();
+        input.Destroy();
+        instance->Deinstantiate();
+    }
+    if (!host.Violations().empty()) std::fprintf(stderr, "%s\n", host.ViolationReport().c_str());
+    return 0;
+}
+
+// Runs this program again with GALLIUM_NOOP=1 and collects its result lines.
+int RunNoop(const Options& opt, std::vector<NoopFigures>* figures) {
+    int fds[2];
+    if (pipe(fds) != 0) return Fail(std::string("pipe: ") + std::strerror(errno));
+    std::vector<std::string> args = {"qv-bench", "--noop-child", "--cpu-frames", std::to_string(opt.cpuFrames),
+                                     "--plugin", opt.plugin};
+    if (opt.quick) args.push_back("--quick");
+    const pid_t pid = fork();
+    if (pid < 0) return Fail(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        setenv("GALLIUM_NOOP", "1", 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        std::fprintf(stderr, "qv-bench: exec of the no-op run failed: %s\n", std::strerror(errno));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    close(fds[0]);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        NoopFigures f;
+        int noop = 0, works = 0;
+        char detail[1024] = {0};
+        if (std::sscanf(line.c_str(), "noop-result %d %d %lf %lf %lf %d %d %d %d |%1023[^\n]", &f.size.width,
+                        &f.size.height, &f.threadCpu, &f.processCpu, &f.wall, &f.census.liveDelta,
+                        &f.census.namesIssued, &noop, &works, detail) >= 9) {
+            f.driverNoop = noop != 0;
+            f.censusWorks = works != 0;
+            f.census.detail = detail;
+            figures->push_back(f);
+        }
+    }
+    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return Fail("the no-op run failed");
+    if (figures->size() != Sizes(opt).size()) return Fail("the no-op run gave no figures");
+    return 0;
+}
+
+}  // namespace qvbench
