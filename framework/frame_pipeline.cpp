@@ -99,7 +99,7 @@ void FXBase::ChooseMainTarget(FrameState& frame) {
     const int material = frame_geometry::RoundHalfAway(ParamValue(pipelineParams_.material, 0.0f));
     const float debris = ParamValue(pipelineParams_.debris, 0.0f);
     if (material != 0 && debris > 0.001f && EnsureDebrisResources(frame.renderWidth, frame.renderHeight)) {
-        frame.kind = FrameKind::Debris;
+        UseOffscreenTarget(frame, FrameKind::Debris, debrisEffectTarget_->target);
         return;
     }
     if (frame.renderScale >= 0.999f)
@@ -108,17 +108,21 @@ void FXBase::ChooseMainTarget(FrameState& frame) {
         if (!blitProgram_.Compile(kQuadVS, "", kBlitFS))
             blitFailed_ = true;
     }
-    if (blitProgram_.IsReady() && AcquirePoolTarget(scaledTarget_, frame.renderWidth, frame.renderHeight)) {
-        frame.kind = FrameKind::Scaled;
-        frame.targetWidth = frame.renderWidth;
-        frame.targetHeight = frame.renderHeight;
-    }
+    if (blitProgram_.IsReady() && AcquirePoolTarget(scaledTarget_, frame.renderWidth, frame.renderHeight))
+        UseOffscreenTarget(frame, FrameKind::Scaled, scaledTarget_->target);
+}
+
+void FXBase::UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderTarget& target) {
+    frame.kind = kind;
+    frame.targetFramebuffer = target.framebuffer;
+    frame.targetWidth = target.width;
+    frame.targetHeight = target.height;
 }
 
 void FXBase::RunMainPass(FrameState& frame) {
     std::optional<ffglex::ScopedFramebufferBinding> offscreen;
-    if (frame.kind == FrameKind::Scaled) {
-        offscreen.emplace(scaledTarget_->target.framebuffer);
+    if (frame.kind != FrameKind::Direct) {
+        offscreen.emplace(frame.targetFramebuffer);
         glViewport(0, 0, frame.targetWidth, frame.targetHeight);
         ClearBoundFramebuffer();
     }

@@ -67,7 +67,9 @@ private:
         int renderHeight = 16;
         bool bigOutput = false;
         FrameKind kind = FrameKind::Direct;
-        int targetWidth = 0;   // what the main pass draws into, for scaled and debris frames
+        // What the main pass draws into in scaled and debris frames.
+        GLuint targetFramebuffer = 0;
+        int targetWidth = 0;
         int targetHeight = 0;
     };
 
@@ -91,6 +93,7 @@ private:
     void RunPreStage(FrameState& frame);
     void RunStateStage(FrameState& frame);
     void ChooseMainTarget(FrameState& frame);
+    static void UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderTarget& target);
     void RunMainPass(FrameState& frame);
     void RunBlit(const FrameState& frame);
     void RunDebrisStage(FrameState& frame);
@@ -127,6 +130,7 @@ private:
     // Targets.
     AnalysisFields analysis_;
     PoolTargetRef scaledTarget_ = nullptr;
+    PoolTargetRef debrisEffectTarget_ = nullptr;  // the effect's picture under the debris
 
     // Lives as long as the instance; GL release does not reset it.
     BarClock barClock_;

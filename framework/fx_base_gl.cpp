@@ -19,4 +19,5 @@ void FXBase::OnDeInitGL() {
     blitProgram_.Release();
     blitFailed_ = false;
     ReleasePoolTarget(scaledTarget_);
+    ReleasePoolTarget(debrisEffectTarget_);
 }

@@ -1,7 +1,9 @@
 #include "platform/ffgl_dispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "platform/ffgl_plugin.h"
@@ -51,7 +53,7 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
     CFFGLPlugin* prototype = PrototypeInstance();
     if (!viewport || !registration || !prototype)
         return kFail;
-    CFFGLPlugin* plugin = registration->factory();
+    std::unique_ptr<CFFGLPlugin> plugin(registration->factory());
     if (!plugin)
         return kFail;
     for (FFUInt32 i = 0; i < prototype->GetNumParams(); ++i) {
@@ -59,22 +61,25 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         const FFUInt32 result = IsTextType(entry->type)
                                     ? plugin->SetTextParameter(i, entry->defaultText.c_str())
                                     : plugin->SetFloatParameter(i, entry->defaultValue);
-        if (result != FF_SUCCESS) {
-            delete plugin;
+        if (result != FF_SUCCESS)
             return kFail;
-        }
     }
-    if (!platform::InitGLLoaderOnce()) {
-        delete plugin;
+    if (!platform::InitGLLoaderOnce())
         return kFail;
-    }
-    if (plugin->InitGL(viewport) != FF_SUCCESS) {
+    LiveInstances().reserve(LiveInstances().size() + 1);  // the insert below cannot throw
+    bool initialised = false;
+    try {
+        initialised = plugin->InitGL(viewport) == FF_SUCCESS;
+    } catch (...) {
         plugin->DeInitGL();
-        delete plugin;
+        throw;
+    }
+    if (!initialised) {
+        plugin->DeInitGL();
         return kFail;
     }
-    LiveInstances().insert(plugin);
-    return FFMixedFromPointer(plugin);
+    LiveInstances().insert(plugin.get());
+    return FFMixedFromPointer(plugin.release());
 }
 
 FFMixed Deinstantiate(CFFGLPlugin* plugin) {
@@ -137,6 +142,29 @@ FFMixed CopyToHostBuffer(const std::string& text, const StringBufferStruct& buff
     return kSuccess;
 }
 
+bool IsParameterQuery(FFUInt32 code) {
+    switch (code) {
+    case FF_GET_NUM_PARAMETERS:
+    case FF_GET_PARAMETER_NAME:
+    case FF_GET_PARAMETER_DEFAULT:
+    case FF_GET_PARAMETER_TYPE:
+    case FF_GET_NUM_PARAMETER_ELEMENTS:
+    case FF_GET_PARAMETER_USAGE:
+    case FF_GET_PLUGIN_SHORT_NAME:
+    case FF_GET_PARAMETER_ELEMENT_NAME:
+    case FF_GET_PARAMETER_ELEMENT_VALUE:
+    case FF_GET_RANGE:
+    case FF_GET_NUM_FILE_EXTENSIONS:
+    case FF_GET_FILE_EXTENSION:
+    case FF_GET_PARAMETER_VISIBILITY:
+    case FF_GET_NUM_ELEMENT_SEPARATORS:
+    case FF_GET_PARAMETER_GROUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Codes that need no instance.
 bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer) {
     const FFGLPluginRegistration* registration = RegisteredPlugin();
@@ -175,7 +203,9 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
         break;
     }
 
-    // Parameter-definition queries.
+    // Parameter-definition queries; only these bring the prototype to life.
+    if (!IsParameterQuery(code))
+        return false;
     const bool perInstanceTable = code == FF_GET_NUM_PARAMETER_ELEMENTS ||
                                   code == FF_GET_PARAMETER_ELEMENT_NAME ||
                                   code == FF_GET_PARAMETER_ELEMENT_VALUE ||
@@ -206,7 +236,9 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
     }
     case FF_GET_NUM_PARAMETER_ELEMENTS: {
         const FFGLParameterEntry* entry = table ? table->GetParamEntry(index) : nullptr;
-        if (!entry)
+        if (!table && !id)
+            answer = FFMixedFromUInt(0);  // no prototype: a count of nothing
+        else if (!entry)
             answer = kFail;
         else
             answer = FFMixedFromUInt(entry->type == FF_TYPE_OPTION ? static_cast<FFUInt32>(entry->elements.size()) : 1);
@@ -356,6 +388,10 @@ CFFGLPlugin* PrototypeInstance() {
             g_prototype = registration->factory();
     }
     return g_prototype;
+}
+
+bool HasPrototypeInstance() {
+    return g_prototype != nullptr;
 }
 
 void DestroyPrototypeInstance() {

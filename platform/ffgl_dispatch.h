@@ -13,3 +13,4 @@ FFLogCallback StoredLogCallback();
 // Null when the factory fails or no plug-in is registered.
 CFFGLPlugin* PrototypeInstance();
 void DestroyPrototypeInstance();
+bool HasPrototypeInstance();

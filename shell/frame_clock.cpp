@@ -10,7 +10,7 @@ constexpr float kMaxDemoDeltaSeconds = 0.25f;
 }  // namespace
 
 void FrameClock::Advance(bool demoClock, double hostTime, int64_t nowNanoseconds) {
-    frame += 1;
+    frame = static_cast<int32_t>(static_cast<uint32_t>(frame) + 1u);  // wraps after 2^31 frames
     float t;
     if (demoClock) {
         t = static_cast<float>(std::fmod(hostTime, kDemoClockWrapSeconds));

@@ -1,5 +1,6 @@
 #include "shell/plugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -88,7 +88,7 @@ bool ShaderProgram::Link() {
     if (linked == GL_TRUE)
         return true;
     char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log - 1, nullptr, log);
+    glGetProgramInfoLog(program_, sizeof log, nullptr, log);  // at most 1023 characters
     LogMessage(std::string("Fragment Shader error: ") + log);
     return false;
 }

@@ -126,6 +126,21 @@ TEST(Dispatcher, DeinitialiseThenQueryBuildsAFreshPrototype) {
     EXPECT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);  // nothing left to destroy
 }
 
+TEST(Dispatcher, OnlyParameterAndCapabilityQueriesCreateThePrototype) {
+    ASSERT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);
+    for (FFUInt32 code : std::initializer_list<FFUInt32>{FF_GET_INFO, FF_GET_EXTENDED_INFO, FF_PROCESS_OPENGL, FF_SET_PARAMETER,
+                          FF_GET_PARAMETER_DISPLAY, FF_SET_TIME, FF_ENABLE_PLUGIN_CAP, FF_GET_THUMBNAIL,
+                          FF_GET_SEPARATOR_ELEMENT_INDEX, FFUInt32{99}}) {
+        Call(code, FFMixedFromUInt(0));
+        EXPECT_FALSE(HasPrototypeInstance()) << "code " << code;
+    }
+    EXPECT_EQ(Call(FF_GET_PARAMETER_USAGE, FFMixedFromUInt(0)), 0u);
+    EXPECT_TRUE(HasPrototypeInstance());
+    ASSERT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);
+    EXPECT_EQ(Call(FF_GET_PLUGIN_CAPS, FFMixedFromUInt(FF_CAP_SET_TIME)), 1u);
+    EXPECT_TRUE(HasPrototypeInstance());
+}
+
 TEST(Dispatcher, RangeRecords) {
     GetRangeStruct range{1, {-5.0f, -5.0f}};
     EXPECT_EQ(Call(FF_GET_RANGE, FFMixedFromPointer(&range)), FF_SUCCESS);
