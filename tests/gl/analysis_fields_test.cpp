@@ -10,10 +10,6 @@ namespace {
 
 class AnalysisFieldsTest : public qvtest::GLTest {
 protected:
-    void TearDown() override {
-        EXPECT_TRUE(qvhost::CheckContract(qvhost::HostBindings{}, "after the test").empty());
-    }
-
     static std::array<float, 4> FirstTexel(const RenderTarget& target) {
         std::vector<float> pixels(static_cast<size_t>(target.width) * target.height * 4);
         glBindTexture(GL_TEXTURE_2D, target.texture);
@@ -28,6 +24,7 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
     const Viewport host{0, 0, 0, 0};
     AnalysisFields fields;
     ASSERT_TRUE(fields.Ensure(480, 20, true, true, host));
+    ExpectHostState("creating the fields");
 
     const RenderTarget* all[] = {&fields.fieldDown,         &fields.fieldBlurTmp,      &fields.fieldHist.targets[0],
                                  &fields.fieldHist.targets[1], &fields.motionHist.targets[0],
@@ -56,6 +53,7 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
     EXPECT_EQ(fields.fieldWarm, 2);
 
     fields.Release();
+    ExpectHostState("releasing the fields");
     EXPECT_EQ(fields.recordedWidth, 0);
     EXPECT_EQ(qvtest::LiveGLObjects(), before);
 }

@@ -39,6 +39,7 @@ TEST_P(EffectInit, BuildsOrFailsWithoutLeaking) {
     testing::internal::CaptureStdout();
     const FFUInt32 result = effect.InitGL(&viewport);
     const std::string log = testing::internal::GetCapturedStdout();
+    ExpectHostState(std::string("GL initialisation of ") + c.what);
 
     if (c.succeeds) {
         EXPECT_EQ(result, FF_SUCCESS) << log;
@@ -48,8 +49,8 @@ TEST_P(EffectInit, BuildsOrFailsWithoutLeaking) {
         EXPECT_EQ(log.rfind("Fragment Shader error: ", 0), 0u) << log;
     }
     effect.DeInitGL();
+    ExpectHostState(std::string("GL release of ") + c.what);
     EXPECT_EQ(qvtest::LiveGLObjects(), before);
-    EXPECT_TRUE(qvhost::CheckContract(qvhost::HostBindings{}, c.what).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

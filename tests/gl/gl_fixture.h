@@ -49,6 +49,17 @@ protected:
         ASSERT_TRUE(ProcessGL().MakeCurrent(context, &error)) << error;
         qvhost::RestoreDefaultState(qvhost::HostBindings{});
     }
+    // Whatever framebuffer and viewport the test bound last, nothing else may be left behind.
+    void TearDown() override { ExpectHostState("the end of the test", qvhost::CaptureHostBindings()); }
+
+    // After every call into the core library the context must be back in the state a host
+    // hands over (by default host framebuffer 0 and the zero viewport SetUp left).
+    static void ExpectHostState(const std::string& after, const qvhost::HostBindings& host = {}) {
+        std::string report;
+        for (const std::string& line : qvhost::CheckContract(host, after))
+            report += line + "\n";
+        EXPECT_TRUE(report.empty()) << report;
+    }
 };
 
 // GLTest with the built plug-in loaded through the test host.
@@ -61,6 +72,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(host_.Violations().empty()) << host_.ViolationReport();
+        GLTest::TearDown();
     }
 
     std::unique_ptr<qvhost::PluginInstance> Instantiate(int width, int height) {

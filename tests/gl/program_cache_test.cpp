@@ -13,10 +13,6 @@ namespace {
 
 class ProgramCacheTest : public qvtest::GLTest {
 protected:
-    void TearDown() override {
-        EXPECT_TRUE(qvhost::CheckContract(qvhost::HostBindings{}, "after the test").empty());
-    }
-
     // Instantiates the registered effect in this process, as a host would through plugMain.
     ffglqs::Plugin* Instantiate() {
         FFGLViewportStruct viewport{0, 0, 32, 18};
@@ -24,6 +20,7 @@ protected:
         input.PointerValue = &viewport;
         void* handle = DispatchPlugMain(FF_INSTANTIATE_GL, input, nullptr).PointerValue;
         EXPECT_NE(handle, nullptr);
+        ExpectHostState("instantiate");
         return static_cast<ffglqs::Plugin*>(handle);
     }
 
@@ -31,6 +28,7 @@ protected:
         FFMixed none;
         none.PointerValue = nullptr;
         EXPECT_EQ(DispatchPlugMain(FF_DEINSTANTIATE_GL, none, plugin).UIntValue, FF_SUCCESS);
+        ExpectHostState("de-instantiate");
     }
 };
 
@@ -67,6 +65,7 @@ TEST_F(ProgramCacheTest, CompileErrorLogsOneLineAndLeavesNoEntry) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(broken.Compile(kQuadVS, "", "#version 410 core\nvoid main() { undeclared = 1.0; }\n"));
     const std::string log = testing::internal::GetCapturedStdout();
+    ExpectHostState("a failed compile");
 
     EXPECT_EQ(log.rfind("Fragment Shader error: ", 0), 0u) << log;
     EXPECT_EQ(log.find("Fragment Shader error: ", 1), std::string::npos) << log;
@@ -86,6 +85,7 @@ TEST_F(ProgramCacheTest, ProgramDeletedBehindTheCachesBackIsNotReused) {
     ProgramCache& cache = ProgramCache::Instance();
     ShaderProgram first;
     ASSERT_TRUE(first.Compile(kQuadVS, "", kSolidFS));
+    ExpectHostState("compile");
     glDeleteProgram(first.Program());
 
     ShaderProgram second;
@@ -95,6 +95,7 @@ TEST_F(ProgramCacheTest, ProgramDeletedBehindTheCachesBackIsNotReused) {
 
     // Releasing the stale holder must not delete the new program, even if its name was reused.
     first.Release();
+    ExpectHostState("release");
     EXPECT_TRUE(glIsProgram(second.Program()));
     const GLuint name = second.Program();
     second.Release();

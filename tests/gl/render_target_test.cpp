@@ -7,16 +7,12 @@
 
 namespace {
 
-class RenderTargetTest : public qvtest::GLTest {
-protected:
-    void TearDown() override {
-        EXPECT_TRUE(qvhost::CheckContract(qvhost::HostBindings{}, "after the test").empty());
-    }
-};
+class RenderTargetTest : public qvtest::GLTest {};
 
 TEST_F(RenderTargetTest, CreateRefusesAnExistingTargetAndReleaseIsIdempotent) {
     RenderTarget target;
     ASSERT_TRUE(target.Create(8, 4, GL_RGBA16F));
+    ExpectHostState("create");
     const GLuint framebuffer = target.framebuffer;
     const GLuint texture = target.texture;
     EXPECT_FALSE(target.Create(16, 16, GL_RGBA8));
@@ -25,6 +21,7 @@ TEST_F(RenderTargetTest, CreateRefusesAnExistingTargetAndReleaseIsIdempotent) {
     EXPECT_EQ(target.internalFormat, GL_RGBA16F);
 
     target.Release();
+    ExpectHostState("release");
     EXPECT_FALSE(target.Exists());
     EXPECT_EQ(target.width, 0);
     EXPECT_EQ(target.internalFormat, GL_RGBA16F);  // kept
@@ -56,6 +53,7 @@ TEST_F(RenderTargetTest, PoolSharesPerContextAndSize) {
     PoolTargetRef second = nullptr;
     ASSERT_TRUE(AcquirePoolTarget(first, 64, 36));
     ASSERT_TRUE(AcquirePoolTarget(second, 64, 36));
+    ExpectHostState("acquire");
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->referenceCount, 2);
     EXPECT_EQ(TargetPoolEntries().size(), entriesBefore + 1);
@@ -74,6 +72,7 @@ TEST_F(RenderTargetTest, PoolSharesPerContextAndSize) {
     const GLuint texture = shared->target.texture;
     const GLuint framebuffer = shared->target.framebuffer;
     ReleasePoolTarget(first);
+    ExpectHostState("last release");
     EXPECT_EQ(first, nullptr);
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_FALSE(glIsFramebuffer(framebuffer));
