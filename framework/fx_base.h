@@ -78,7 +78,6 @@ private:
         ffglqs::Param* renderScale = nullptr;
         ffglqs::Param* debris = nullptr;
         ffglqs::Param* material = nullptr;
-        ffglqs::Param* inertia = nullptr;
     };
 
     void AddCommonParams(int make3D, int maskPreset);

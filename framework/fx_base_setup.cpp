@@ -95,7 +95,6 @@ void FXBase::ResolvePipelineParams() {
     pipelineParams_.renderScale = FindParam("Render_Scale");
     pipelineParams_.debris = FindParam("Debris");
     pipelineParams_.material = FindParam("Material");
-    pipelineParams_.inertia = FindParam("Inertia");
 }
 
 float FXBase::ParamValue(const ffglqs::Param* param, float fallback) const {
