@@ -18,7 +18,7 @@
 namespace qvbench {
 namespace {
 
-bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry& entry, const ReferencePasses& passes,
+bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry& entry, ReferencePasses& passes,
                 Size size, GpuFigures* out) {
     out->size = size;
     std::string error;

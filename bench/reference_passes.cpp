@@ -1,18 +1,11 @@
 #include "bench/reference_passes.h"
 
-#include <GL/glew.h>
+#include "framework/gl/binding_guards.h"
+#include "framework/gl/texture_units.h"
+#include "shaders/pass_shaders.h"
 
 namespace qvbench {
 namespace {
-
-constexpr const char kBenchQuadVS[] = R"GLSL(#version 410 core
-void main()
-{
-    const vec2 corners[6] = vec2[6]( vec2( 0.0, 0.0 ), vec2( 1.0, 0.0 ), vec2( 1.0, 1.0 ),
-                                     vec2( 0.0, 0.0 ), vec2( 1.0, 1.0 ), vec2( 0.0, 1.0 ) );
-    gl_Position = vec4( corners[gl_VertexID] * 2.0 - 1.0, 0.0, 1.0 );
-}
-)GLSL";
 
 // One texture fetch per pixel, same sampling path as the effect's source reads.
 constexpr const char kBenchCopyFS[] = R"GLSL(#version 410 core
@@ -94,94 +87,45 @@ void main()
 }
 )GLSL";
 
-GLuint CompileShader(GLenum type, const char* text, std::string* error) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[4096] = {0};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        *error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint BuildProgram(const char* fragment, std::string* error) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kBenchQuadVS, error);
-    if (vs == 0) return 0;
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[4096] = {0};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        *error = log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 }  // namespace
 
 ReferencePasses::~ReferencePasses() {
-    if (copy_) glDeleteProgram(copy_);
-    if (thermal_) glDeleteProgram(thermal_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
+    copy_.Release();
+    thermal_.Release();
+    quad_.Release();
 }
 
 bool ReferencePasses::Create(std::string* error) {
-    copy_ = BuildProgram(kBenchCopyFS, error);
-    if (copy_ == 0) return false;
-    thermal_ = BuildProgram(kBenchThermalFS, error);
-    if (thermal_ == 0) return false;
-    glGenVertexArrays(1, &vao_);
-    return vao_ != 0;
+    if (!copy_.Compile(kQuadVS, "", kBenchCopyFS) || !thermal_.Compile(kQuadVS, "", kBenchThermalFS)) {
+        *error = "a reference shader does not build (the compiler log is on standard output)";
+        return false;
+    }
+    return quad_.Create();
 }
 
-void ReferencePasses::Copy(const qvhost::InputTexture& input, int width, int height) const {
+void ReferencePasses::Copy(const qvhost::InputTexture& input, int width, int height) {
     Draw(copy_, input, width, height, 0.0f);
 }
 
-void ReferencePasses::Thermal(const qvhost::InputTexture& input, int width, int height, float time) const {
+void ReferencePasses::Thermal(const qvhost::InputTexture& input, int width, int height, float time) {
     Draw(thermal_, input, width, height, time);
 }
 
-void ReferencePasses::Draw(FFGLuint program, const qvhost::InputTexture& input, int width, int height,
-                           float time) const {
-    glUseProgram(program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, input.Name());
-    glUniform1i(glGetUniformLocation(program, "inputTexture"), 0);
-    glUniform2f(glGetUniformLocation(program, "maxUV"),
+void ReferencePasses::Draw(ShaderProgram& program, const qvhost::InputTexture& input, int width, int height,
+                           float time) {
+    ffglex::ScopedShaderBinding shader(program.Program());
+    TextureUnitSet textures;
+    textures.Bind(program, 0, input.Name(), "inputTexture");
+    glUniform2f(program.UniformLocation("maxUV"),
                 static_cast<float>(input.Width()) / static_cast<float>(input.HardwareWidth()),
                 static_cast<float>(input.Height()) / static_cast<float>(input.HardwareHeight()));
-    glUniform2f(glGetUniformLocation(program, "resolution"), static_cast<float>(width),
-                static_cast<float>(height));
-    glUniform1f(glGetUniformLocation(program, "time"), time);
-    glUniform1f(glGetUniformLocation(program, "Blur"), 3.0f);
-    glUniform1f(glGetUniformLocation(program, "Contrast"), 0.5f);
-    glUniform1f(glGetUniformLocation(program, "Grain"), 0.2f);
-    glUniform1f(glGetUniformLocation(program, "Gradient"), 0.4f);
-    glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    glUniform2f(program.UniformLocation("resolution"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1f(program.UniformLocation("time"), time);
+    glUniform1f(program.UniformLocation("Blur"), 3.0f);
+    glUniform1f(program.UniformLocation("Contrast"), 0.5f);
+    glUniform1f(program.UniformLocation("Grain"), 0.2f);
+    glUniform1f(program.UniformLocation("Gradient"), 0.4f);
+    quad_.Draw();
 }
 
 }  // namespace qvbench

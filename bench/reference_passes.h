@@ -6,7 +6,8 @@
 #include <string>
 
 #include "host/gl_textures.h"
-#include "platform/ffgl.h"
+#include "shell/fullscreen_quad.h"
+#include "shell/shader_program.h"
 
 namespace qvbench {
 
@@ -21,13 +22,16 @@ public:
 
     // Both draw into the bound framebuffer over the whole viewport and leave the context
     // as the host state contract wants it (no program, no vertex array, no texture bound).
-    void Copy(const qvhost::InputTexture& input, int width, int height) const;
-    void Thermal(const qvhost::InputTexture& input, int width, int height, float time) const;
+    void Copy(const qvhost::InputTexture& input, int width, int height);
+    void Thermal(const qvhost::InputTexture& input, int width, int height, float time);
 
 private:
-    void Draw(FFGLuint program, const qvhost::InputTexture& input, int width, int height, float time) const;
+    void Draw(ShaderProgram& program, const qvhost::InputTexture& input, int width, int height, float time);
 
-    FFGLuint copy_ = 0, thermal_ = 0, vao_ = 0;
+    // Programs and quad of the plug-in's own kinds, so both sides draw the same way.
+    ShaderProgram copy_;
+    ShaderProgram thermal_;
+    FullscreenQuad quad_;
 };
 
 }  // namespace qvbench
