@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "analysis/analysis_controls.h"
 #include "analysis/analysis_fields.h"
+#include "analysis/analysis_programs.h"
+#include "analysis/input_stabiliser.h"
+#include "analysis/motion_reveal.h"
 #include "framework/bar_clock.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/target_pool.h"
@@ -66,6 +70,7 @@ private:
         int renderWidth = 16;
         int renderHeight = 16;
         bool bigOutput = false;
+        AnalysisControls controls;
         FrameKind kind = FrameKind::Direct;
         // What the main pass draws into in scaled and debris frames.
         GLuint targetFramebuffer = 0;
@@ -85,6 +90,7 @@ private:
     float ParamValue(const ffglqs::Param* param, float fallback) const;
 
     bool EnsureAnalysisTargets(int width, int height, const Viewport& hostViewport);
+    AnalysisFrame MakeAnalysisFrame(const FrameState& frame) const;
     void BeginStage(int stageIndex);
     void RunStabStage(FrameState& frame);
     void RunFieldsStage(FrameState& frame);
@@ -107,6 +113,7 @@ private:
     std::string preSource_;
     std::string stateSource_;
     PipelineParams pipelineParams_;
+    AnalysisParams analysisParams_;
 
     // Opt-ins.
     bool stateEnabled_ = false;
@@ -126,8 +133,13 @@ private:
     ShaderProgram blitProgram_;
     bool blitFailed_ = false;
 
-    // Targets.
+    // Scene analysis: field-size targets and programs, the stabiliser and the reveal.
     AnalysisFields analysis_;
+    AnalysisPrograms analysisPrograms_;
+    InputStabiliser stabiliser_;
+    RevealField reveal_;
+
+    // Targets.
     PoolTargetRef scaledTarget_ = nullptr;
     PoolTargetRef debrisEffectTarget_ = nullptr;  // the effect's picture under the debris
 
