@@ -44,6 +44,9 @@ public:
     const std::string& GetPreSource() const { return preSource_; }
     const std::string& GetStateSource() const { return stateSource_; }
     float GetBeatClock() const { return beatClock_; }
+    // The analysis state as the last frame left it (for tests and diagnostics).
+    const AnalysisFields& GetAnalysisFields() const { return analysis_; }
+    const InputStabiliser& GetInputStabiliser() const { return stabiliser_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every
