@@ -124,7 +124,7 @@ void FXBase::RunFieldsStage(FrameState& frame) {
                       DecayPerFrame(controls.motionDecay, analysis_.analysisDt));
 
     analysis_.AdvanceClock(GetHostTime());
-    RunPhysicsPasses(analysisPrograms_.physics, analysis_, analysisFrame, controls.inertia);
+    RunPhysicsPasses(analysisPrograms_, analysis_, analysisFrame, controls.inertia);
 
     if (frame.bigOutput && controls.inertia > 0.0f && analysis_.inertiaTarget.Exists()) {
         const float aspYX = static_cast<float>(frame.hostViewport.height) /
