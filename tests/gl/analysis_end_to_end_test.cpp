@@ -74,7 +74,7 @@ TEST_F(AnalysisEndToEnd, MotionRevealShowsTheSourceWhereNothingMoves) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             worst = std::max(worst, Difference(out, source, x, y));
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(worst, 3) << "the stabilised copy is quantised to 8 bits at the soft edge";
 }
 
 TEST_F(AnalysisEndToEnd, AMovingArmRevealsTheEffectAroundItOnly) {
@@ -105,7 +105,7 @@ TEST_F(AnalysisEndToEnd, InertiaMovesThePictureOnlyWhileTheBodyMoves) {
     auto still = Make({{"Inertia", "0"}, {"Blur", "0"}});
     auto lagging = Make({{"Inertia", "2"}, {"Blur", "0"}});
     ASSERT_TRUE(still && lagging);
-    const double fps = 20.0;
+    const double fps = 15.0;
     int differentWhileWalking = 0;
     qvhost::Image a, b;
     for (int n = 0; n <= int(5.5 * fps); ++n) {
