@@ -306,10 +306,10 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
             status = Fail(RenderStatus::Failed, "cannot upload frame " + std::to_string(frame), error);
             break;
         }
-        const double seconds = rate_.Seconds(frame);
-        const double bars = seconds * req_.bpm / 60.0 / 4.0;
+        const HostClock clock = HostClockAt(frame, rate_, req_.bpm);
+        const double seconds = clock.seconds;
         instance.SetTime(seconds);
-        instance.SetBeatInfo(req_.bpm, static_cast<float>(bars - std::floor(bars)));
+        instance.SetBeatInfo(req_.bpm, clock.barPhase);
         for (const Control& c : controls_) instance.SetParameter(c.index, c.At(frame, total_));
         if (!instance.ProcessFrame(input, target)) {
             status = Fail(RenderStatus::Failed, "process frame (code 17) failed at frame " + std::to_string(frame), error);
@@ -358,6 +358,14 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
 }
 
 }  // namespace
+
+HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) {
+    const double seconds = rate.Seconds(frame);
+    const double bars = seconds * bpm / 240.0;  // four beats to the bar
+    float phase = static_cast<float>(bars - std::floor(bars));
+    if (phase >= 1.0f) phase = 0.0f;  // a float just below a whole bar rounds up to 1
+    return {seconds, phase};
+}
 
 bool ParseParamSetting(const std::string& text, ParamSetting* setting, std::string* error) {
     const size_t eq = text.find('=');

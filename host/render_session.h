@@ -42,6 +42,14 @@ struct ParamSetting {
 // option element named with a colon) is resolved against the plug-in later.
 bool ParseParamSetting(const std::string& text, ParamSetting* setting, std::string* error);
 
+// What a host tells the plug-in before frame `frame` of a clip at `rate`: the time in
+// seconds (frame / rate) and the bar phase at `bpm` in 4/4 (fraction of the current bar).
+struct HostClock {
+    double seconds;
+    float barPhase;
+};
+HostClock HostClockAt(long frame, const FrameRate& rate, float bpm);
+
 struct RenderRequest {
     std::string plugin;  // path of the plug-in library (unused when a host is passed)
 
