@@ -1,7 +1,8 @@
 #include "host/render_session.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -88,7 +89,7 @@ private:
     RenderStatus OpenInput(std::string* error);
     RenderStatus PrepareOutputs(std::string* error);
     RenderStatus Render(PluginHost& host, std::string* error);
-    RenderStatus RenderFrames(PluginInstance& instance, PluginHost& host, std::string* error);
+    RenderStatus RenderFrames(PluginInstance& instance, std::string* error);
     bool NextFrame(long frame, Image* picture, RenderStatus* status, std::string* error);
 
     const RenderRequest& req_;
@@ -261,14 +262,14 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
                           shown.empty() ? "" : ("(" + shown + ")").c_str(), mark.c_str());
             Log(line);
         }
-        status = RenderFrames(*instance, host, error);
+        status = RenderFrames(*instance, error);
     }
     if (!instance->Deinstantiate() && status == RenderStatus::Ok)
         status = Fail(RenderStatus::Failed, "de-instantiate (code 19) failed", error);
     return status;
 }
 
-RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, std::string* error) {
+RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error) {
     const int hw = req_.powerOfTwo ? NextPowerOfTwo(inputWidth_) : inputWidth_;
     const int hh = req_.powerOfTwo ? NextPowerOfTwo(inputHeight_) : inputHeight_;
     Image picture(inputWidth_, inputHeight_, Alpha::Straight, Origin::TopLeft);
@@ -353,7 +354,6 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
         if (!out_.frames.Commit(rendered_, error)) return RenderStatus::OutputUnwritable;
         Log("wrote " + std::to_string(rendered_) + " frames into " + req_.framesDir);
     }
-    (void)host;
     return RenderStatus::Ok;
 }
 
