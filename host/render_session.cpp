@@ -16,6 +16,8 @@
 namespace qvhost {
 namespace {
 
+constexpr const char* kInterrupted = "interrupted: no output written";
+
 int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v) p *= 2;
@@ -173,7 +175,8 @@ bool Session::NextFrame(long frame, Image* picture, RenderStatus* status, std::s
             return true;
         case InputKind::Clip:
             if (reader_.Next(picture, error)) return true;
-            if (!error->empty()) *status = Cancelled() ? RenderStatus::Interrupted : RenderStatus::InputUnreadable;
+            if (Cancelled()) *status = Fail(RenderStatus::Interrupted, kInterrupted, error);
+            else if (!error->empty()) *status = RenderStatus::InputUnreadable;
             return false;
     }
     return false;
@@ -283,6 +286,8 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
         " frame(s) at " + rate_.Text() + " fps");
 
     FfmpegWriter writer;
+    writer.SetStopFlag(cb_.cancel);
+    reader_.SetStopFlag(cb_.cancel);
     if (!req_.video.empty() &&
         !writer.Open(req_.tools, out_.video.TempPath(), width_, height_, rate_, codec_, error))
         return writer.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::OutputUnwritable;
@@ -294,7 +299,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
     Image result;
     for (long frame = 0; total_ < 0 || frame < total_; ++frame) {
         if (Cancelled()) {
-            status = Fail(RenderStatus::Interrupted, "interrupted: no output written", error);
+            status = Fail(RenderStatus::Interrupted, kInterrupted, error);
             break;
         }
         const bool first = frame == 0;
@@ -320,7 +325,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
         if (everyFrame) {
             result = target.ReadImage();
             if (!req_.video.empty() && !writer.Write(result, error)) {
-                status = Cancelled() ? RenderStatus::Interrupted : RenderStatus::OutputUnwritable;
+                status = Cancelled() ? Fail(RenderStatus::Interrupted, kInterrupted, error) : RenderStatus::OutputUnwritable;
                 break;
             }
             if (!req_.framesDir.empty() && !WritePng(out_.frames.TempFramePath(frame), result, error)) {
@@ -332,7 +337,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
         if (cb_.progress) cb_.progress(rendered_, total_);
     }
     reader_.Close();
-    if (status == RenderStatus::Ok && Cancelled()) status = Fail(RenderStatus::Interrupted, "interrupted: no output written", error);
+    if (status == RenderStatus::Ok && Cancelled()) status = Fail(RenderStatus::Interrupted, kInterrupted, error);
     if (status != RenderStatus::Ok) {
         writer.Abort();
         return status;
@@ -342,7 +347,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
     if (!everyFrame) result = target.ReadImage();
     if (!req_.lastFramePng.empty() && !WritePng(out_.lastFrame.TempPath(), result, error)) return RenderStatus::OutputUnwritable;
     if (sheet && !WritePng(out_.sheet.TempPath(), sheet->Compose(rendered_), error)) return RenderStatus::OutputUnwritable;
-    if (Cancelled()) return Fail(RenderStatus::Interrupted, "interrupted: no output written", error);
+    if (Cancelled()) return Fail(RenderStatus::Interrupted, kInterrupted, error);
 
     // Everything is complete: move it under the final names.
     for (PendingFile* f : {&out_.lastFrame, &out_.video, &out_.sheet}) {
