@@ -1,6 +1,5 @@
 #include "host/render_session.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,49 +21,6 @@ int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v) p *= 2;
     return p;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-// A control's value over the clip.
-struct Control {
-    FFUInt32 index = 0;
-    std::string name;
-    float from = 0, to = 0;
-    std::vector<float> steps;  // option values: a ramp lands on the nearest one
-
-    float At(long frame, long total) const {
-        const double u = total > 1 ? static_cast<double>(frame) / (total - 1) : 1.0;
-        float v = static_cast<float>(from + (to - from) * u);
-        if (!steps.empty()) {
-            float best = steps.front();
-            for (float s : steps)
-                if (std::fabs(s - v) < std::fabs(best - v)) best = s;
-            v = best;
-        }
-        return v;
-    }
-};
-
-bool ResolveValue(const ParameterInfo& info, const std::string& text, float* value) {
-    if (info.IsOption()) {
-        for (size_t e = 0; e < info.elementNames.size(); ++e) {
-            if (SameName(info.elementNames[e], text)) {
-                *value = e < info.elementValues.size() ? info.elementValues[e] : static_cast<float>(e);
-                return true;
-            }
-        }
-    }
-    char* end = nullptr;
-    const float number = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(number)) return false;
-    *value = number;
-    return true;
 }
 
 // Everything that is thrown away unless the render completes.
@@ -104,7 +60,7 @@ private:
     int inputWidth_ = 0, inputHeight_ = 0, width_ = 0, height_ = 0;
     VideoCodec codec_ = VideoCodec::H264;
     Outputs out_;
-    std::vector<Control> controls_;
+    std::vector<ControlRamp> controls_;
     long rendered_ = 0;
 };
 
@@ -222,17 +178,16 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
         const ParameterInfo& info = infos[index];
         float single = 0;
         const std::string whole = p.ramp ? p.from + ":" + p.to : p.from;
-        if (!p.ramp || (info.IsOption() && ResolveValue(info, whole, &single) && !ResolveValue(info, p.from, &single))) {
+        if (!p.ramp || (info.IsOption() && ResolveControlValue(info, whole, &single) && !ResolveControlValue(info, p.from, &single))) {
             if (!instance->SetParameterFromText(p.name, whole, error)) {
                 status = Fail(RenderStatus::BadRequest, "--param " + p.name + "=" + whole + ": " + *error, error);
                 break;
             }
             continue;
         }
-        Control c;
+        ControlRamp c;
         c.index = static_cast<FFUInt32>(index);
-        c.name = info.name;
-        if (!ResolveValue(info, p.from, &c.from) || !ResolveValue(info, p.to, &c.to)) {
+        if (!ResolveControlValue(info, p.from, &c.from) || !ResolveControlValue(info, p.to, &c.to)) {
             status = Fail(RenderStatus::BadRequest,
                           "--param " + p.name + "=" + whole + ": each end of a ramp must be a number" +
                               (info.IsOption() ? " or one of the control's options" : ""),
@@ -248,7 +203,7 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
         controls_.push_back(c);
     }
     if (status == RenderStatus::Ok) {
-        for (const Control& c : controls_) instance->SetParameter(c.index, c.At(0, total_));
+        for (const ControlRamp& c : controls_) instance->SetParameter(c.index, c.At(0, total_));
         Log("parameters:");
         for (const ParameterInfo& p : infos) {
             const float value = instance->GetParameter(p.index);
@@ -316,7 +271,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
         const double seconds = clock.seconds;
         instance.SetTime(seconds);
         instance.SetBeatInfo(req_.bpm, clock.barPhase);
-        for (const Control& c : controls_) instance.SetParameter(c.index, c.At(frame, total_));
+        for (const ControlRamp& c : controls_) instance.SetParameter(c.index, c.At(frame, total_));
         if (!instance.ProcessFrame(input, target)) {
             status = Fail(RenderStatus::Failed, "process frame (code 17) failed at frame " + std::to_string(frame), error);
             break;
@@ -370,27 +325,6 @@ HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) {
     float phase = static_cast<float>(bars - std::floor(bars));
     if (phase >= 1.0f) phase = 0.0f;  // a float just below a whole bar rounds up to 1
     return {seconds, phase};
-}
-
-bool ParseParamSetting(const std::string& text, ParamSetting* setting, std::string* error) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        *error = "bad --param \"" + text + "\" (expected Name=value or Name=from:to)";
-        return false;
-    }
-    ParamSetting s;
-    s.name = text.substr(0, eq);
-    const std::string value = text.substr(eq + 1);
-    const size_t colon = value.find(':');
-    if (colon != std::string::npos && colon > 0 && colon + 1 < value.size() && value.find(':', colon + 1) == std::string::npos) {
-        s.ramp = true;
-        s.from = value.substr(0, colon);
-        s.to = value.substr(colon + 1);
-    } else {
-        s.from = value;
-    }
-    *setting = s;
-    return true;
 }
 
 RenderStatus RunRender(const RenderRequest& request, const RenderCallbacks& callbacks, std::string* error) {

@@ -1,6 +1,7 @@
 // The clock a render hands the plug-in: time = frame / rate (exact fractions such as
-// 30000/1001), bar phase from the tempo in 4/4, always in [0, 1); frame rates and --param
-// texts parse as documented. CPU only.
+// 30000/1001), bar phase from the tempo in 4/4, always in [0, 1); ramps run linearly from
+// end to end and option ramps land on option values; frame rates and --param texts parse as
+// documented. CPU only.
 #include <gtest/gtest.h>
 
 #include "host/ffmpeg_pipe.h"
@@ -34,6 +35,34 @@ TEST(HostClock, TimeAndBarPhaseFollowFrameRateAndTempo) {
         ASSERT_GE(phase, 0.0f);
         ASSERT_LT(phase, 1.0f);
     }
+}
+
+TEST(ControlRamp, RunsFromEndToEndAndStepsThroughOptions) {
+    qvhost::ControlRamp linear;
+    linear.from = 0.2f;
+    linear.to = 1.0f;
+    EXPECT_FLOAT_EQ(linear.At(0, 5), 0.2f);
+    EXPECT_FLOAT_EQ(linear.At(2, 5), 0.6f);
+    EXPECT_FLOAT_EQ(linear.At(4, 5), 1.0f);
+    EXPECT_FLOAT_EQ(linear.At(0, 1), 1.0f) << "a one-frame clip shows the end value";
+    qvhost::ControlRamp option;
+    option.from = 0;
+    option.to = 3;
+    option.steps = {0, 1, 2, 3};
+    const float expected[] = {0, 0, 1, 1, 2, 2, 3};  // 0, .5, 1, 1.5 (ties stay low), 2, 2.5, 3
+    for (long f = 0; f < 7; ++f) EXPECT_FLOAT_EQ(option.At(f, 7), expected[f]) << "frame " << f;
+
+    qvhost::ParameterInfo palette;
+    palette.type = FF_TYPE_OPTION;
+    palette.elementNames = {"Crowd Heat", "Thermal", "Infra", "Night"};
+    palette.elementValues = {0, 1, 2, 3};
+    float value = -1;
+    EXPECT_TRUE(qvhost::ResolveControlValue(palette, "night", &value));
+    EXPECT_FLOAT_EQ(value, 3);
+    EXPECT_TRUE(qvhost::ResolveControlValue(palette, "1", &value));
+    EXPECT_FLOAT_EQ(value, 1);
+    EXPECT_FALSE(qvhost::ResolveControlValue(palette, "Sepia", &value));
+    EXPECT_FALSE(qvhost::ResolveControlValue(palette, "nan", &value));
 }
 
 TEST(RenderTexts, FrameRatesAndParameterSettings) {
