@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "framework/frame_geometry.h"
+#include "diagnostics/pass_timing.h"
 #include "framework/fx_base.h"
 #include "shaders/pass_shaders.h"
 
@@ -36,6 +37,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     frame.hostViewport = CurrentViewport();
     if (!EnsureAnalysisTargets(frame_geometry::kFieldWidth, frame.fieldHeight, frame.hostViewport))
         return FF_FAIL;
+    PerfFrameBegin(perf_);
 
     frame.renderScale = ChooseRenderScale(frame.hostViewport.width, frame.hostViewport.height);
     frame.renderWidth = frame_geometry::RenderSide(frame.hostViewport.width, frame.renderScale);
@@ -66,6 +68,8 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     if (frame.kind == FrameKind::Debris)
         RunDebrisStage(frame);
     glActiveTexture(GL_TEXTURE0);
+    PassTimerReport();
+    PerfFrameEnd(perf_, frame.hostViewport.width, frame.hostViewport.height, frame.renderScale);
     return FF_SUCCESS;
 }
 
@@ -73,8 +77,9 @@ bool FXBase::EnsureAnalysisTargets(int width, int height, const Viewport& hostVi
     return analysis_.Ensure(width, height, hasMotionControls_, genericInertia_, hostViewport);
 }
 
-// Stage boundaries are where per-stage GPU timing hooks in.
-void FXBase::BeginStage(int /*stageIndex*/) {}
+void FXBase::BeginStage(int stageIndex) {
+    PassTimerBegin(stageIndex);
+}
 
 // Input stabiliser and motion reveal; nothing runs until those passes are part of the pipeline.
 void FXBase::RunStabStage(FrameState& /*frame*/) {}
@@ -82,11 +87,6 @@ void FXBase::RunStabStage(FrameState& /*frame*/) {}
 // Mask, motion and body-physics passes at field size. Until they run, the fields keep the
 // neutral contents they were created with (no motion, no displacement).
 void FXBase::RunFieldsStage(FrameState& /*frame*/) {}
-
-// Echo capture, pre-pass and state passes for effects that opted in to memory.
-void FXBase::RunHistStage(FrameState& /*frame*/) {}
-void FXBase::RunPreStage(FrameState& /*frame*/) {}
-void FXBase::RunStateStage(FrameState& /*frame*/) {}
 
 // Debris simulation and composite; no debris resources exist yet, so no frame is a debris frame.
 bool FXBase::EnsureDebrisResources(int /*width*/, int /*height*/) {
@@ -149,6 +149,7 @@ void FXBase::RunMainPass(FrameState& frame) {
                 textures.Bind(program, 15, analysis_.inertiaTarget.texture, "inertiaField");
             glUniform1f(program.UniformLocation("fxInertiaPre"), frame.bigOutput ? 1.0f : 0.0f);
         }
+        BindMemoryTextures(program, textures);
 
         if (brandEnabled_)
             BindBrand(program);
