@@ -1,8 +1,8 @@
 // The per-frame pipeline of FXBase: eight stages in fixed order around the effect's main pass.
 #include <optional>
 
-#include "framework/frame_geometry.h"
 #include "diagnostics/pass_timing.h"
+#include "framework/frame_geometry.h"
 #include "framework/fx_base.h"
 #include "shaders/pass_shaders.h"
 
