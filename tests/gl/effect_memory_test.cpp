@@ -4,6 +4,7 @@
 // order with ages, one slot behind all four names, refill after a pause or a clock jump back,
 // pre-pass sizes, three state passes in order, stateDt, clearing after a pause, and a failed
 // pre target leaving preTex unbound. The test host checks its GL state after every call.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -280,6 +281,24 @@ TEST_F(MemoryTargets, PreTargetThatCannotBeMadeIsLeftUnbound) {
     }
     // The state passes still run, without the pre-pass.
     EXPECT_EQ(Value(Frame(*instance, t0 + 2, 0, Show::StateOrder, 64, 36)), qvtest::BitsOfFloat(27.0f));
+    instance->Deinstantiate();
+}
+
+TEST_F(MemoryTargets, EchoSlotsHoldOnlyTheVisiblePicture) {
+    // The input's picture fills a quarter of a texture padded with transparent black: every
+    // slot, stretched over the output, shows the picture's colour and nothing of the padding.
+    Load(MemoryPlugin::WithoutDelay, WithHistory(2));
+    auto instance = Instantiate(64, 36);
+    ASSERT_NE(instance, nullptr);
+    for (int slot = 0; slot < 2; ++slot) {
+        Frame(*instance, t0, 4, EchoPicture(slot), 64, 36, 128, 72);
+        const std::vector<uint8_t> pixels = target_.ReadRGBA8();
+        const auto colour = qvtest::SolidColour(4);
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            wrong += !std::equal(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
+        EXPECT_EQ(wrong, 0) << "pixels of echoTex" << slot << " that are not the picture's colour";
+    }
     instance->Deinstantiate();
 }
 
