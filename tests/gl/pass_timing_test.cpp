@@ -1,9 +1,9 @@
 // Per-stage GPU timing through plugMain. FX_PASS_TIMES is read once when the plug-in loads:
 // unset then, no query is ever made and nothing printed even after setting it; set then (each
 // case in a process of its own, ctest entries PassTiming.*), the first line comes at the 30th
-// render call with eight stage values, a stage without work near zero; render calls in a
-// second GL context (and in a new context under a reused handle) leave no GL error, and a
-// host that times the whole call with its own elapsed-time query keeps it.
+// render call with eight stage values, a stage without work near zero; render calls in other
+// GL contexts, made and destroyed in turn, leave no GL error, and a host that times the whole
+// call with its own elapsed-time query keeps it.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -101,7 +101,7 @@ TEST_F(PassTimingOn, SecondContextLeavesNoError) {
 
     std::string error;
     for (int round = 0; round < 2; ++round) {
-        // The second round's context often gets the handle of the destroyed one.
+        // A new context each round, after the previous one was destroyed.
         const auto other = gl.CreateContext(&error);
         ASSERT_GE(other, 0) << error;
         ASSERT_TRUE(gl.MakeCurrent(other, &error)) << error;
