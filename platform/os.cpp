@@ -44,7 +44,17 @@ int64_t WallClockNanoseconds() {
     return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+int64_t (*g_monotonicOverride)() = nullptr;
+}  // namespace
+
+void OverrideMonotonicClock(int64_t (*source)()) {
+    g_monotonicOverride = source;
+}
+
 int64_t MonotonicNanoseconds() {
+    if (g_monotonicOverride)
+        return g_monotonicOverride();
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -19,6 +19,8 @@ int64_t WallClockNanoseconds();
 
 // Nanoseconds of a monotonic clock with an arbitrary origin.
 int64_t MonotonicNanoseconds();
+// Tests drive the monotonic clock through this; null gives the real clock back.
+void OverrideMonotonicClock(int64_t (*source)());
 
 // True when the environment variable exists, whatever its value (also empty).
 bool EnvironmentHas(const char* name);
