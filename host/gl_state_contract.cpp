@@ -8,7 +8,7 @@
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
-#define NOMINMAX  // libstdc++ defines it on mingw already
+#define NOMINMAX
 #endif
 #include <windows.h>
 #else

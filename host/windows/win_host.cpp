@@ -13,7 +13,7 @@
 // wrong answer of the plug-in's OS layer (context identity, clocks).
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
-#define NOMINMAX  // libstdc++ defines it on mingw already
+#define NOMINMAX
 #endif
 #include <windows.h>
 #include <shlobj.h>
