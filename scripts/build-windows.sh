@@ -71,7 +71,9 @@ if [ ! -f "$glew_lib" ]; then
   rm -rf "$src"
   mkdir -p "$src"
   if ! (cd "$src" && apt-get source --print-uris glew >/dev/null 2>&1); then
-    add_deb_src
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+      add_deb_src
+    fi
     $SUDO apt-get update
   fi
   (cd "$src" && apt-get source glew)

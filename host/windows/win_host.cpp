@@ -166,6 +166,7 @@ int RunPerfLog(const std::string& plugin) {
             if (std::fgets(buffer, sizeof buffer, f)) line = buffer;
             std::fclose(f);
         }
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         Check(line.find("Quor Vantor") != std::string::npos && line.find(" fps ") != std::string::npos,
               "perf.log line after " + std::to_string(frames) + " frames: " + line);
     }
