@@ -87,7 +87,7 @@ if [ ! -f "$glew_lib" ]; then
   mkdir -p "$glew_prefix/lib" "$glew_prefix/include"
   rm -f "$glew_lib"
   ${target}-ar rcs "$glew_lib" "$obj"
-  cp -r "$glew_dir/include/GL" "$glew_prefix/include/"
+  cp -rp "$glew_dir/include/GL" "$glew_prefix/include/"  # keep the times: no needless recompiles
   rm -rf "$src"
 fi
 
