@@ -12,7 +12,8 @@ struct Options {
     int frames = 9;       // timed frames per measurement and size (GPU run)
     int cpuFrames = 120;  // steady frames in the no-op run
     std::string plugin = QV_PLUGIN_PATH;
-    bool noopChild = false;  // internal: this process is the GALLIUM_NOOP child
+    bool noopChild = false;    // internal: this process is the GALLIUM_NOOP child
+    bool stagesChild = false;  // internal: this process is the FX_PASS_TIMES child
 };
 
 struct Size {

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Stage indices double as the slots of the per-stage timing.
-enum Stage { kStab = 0, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+// The stages are the slots of the per-stage timing.
+using namespace pass_timing;
 
 Viewport CurrentViewport() {
     GLint v[4] = {0, 0, 0, 0};
