@@ -4,11 +4,7 @@
 #include <GL/glew.h>
 #include <GL/wglew.h>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 namespace qvhost {
 namespace {

@@ -11,11 +11,7 @@
 // Writes DIR/identity.txt and DIR/<case>.pam for the Linux side to compare. Exits non-zero
 // on any failed call, contract violation, GL object left behind by de-instantiate, or a
 // wrong answer of the plug-in's OS layer (context identity, clocks).
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 #include <shlobj.h>
 
 #include <cstdio>
