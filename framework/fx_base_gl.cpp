@@ -19,5 +19,5 @@ void FXBase::OnDeInitGL() {
     blitProgram_.Release();
     blitFailed_ = false;
     ReleasePoolTarget(scaledTarget_);
-    ReleasePoolTarget(debrisEffectTarget_);
+    debris_.Release();
 }

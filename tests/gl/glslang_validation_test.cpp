@@ -21,6 +21,10 @@
 #include "framework/fx_base.h"
 #include "host/gl_state_contract.h"
 #include "platform/gl.h"
+#include "shaders/debris_atlas.h"
+#include "shaders/debris_draw.h"
+#include "shaders/debris_sim.h"
+#include "shaders/pass_shaders.h"
 #include "shaders/quickstart.h"
 #include "shell/param.h"
 #include "shell/shader_program.h"
@@ -66,7 +70,7 @@ public:
     }
 };
 
-enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, EffectVertex };
+enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, DebrisSim, DebrisAtlas, DebrisDraw, EffectVertex };
 
 struct ComposedProgram {
     const char* name;
@@ -80,6 +84,9 @@ const ComposedProgram kFragmentPrograms[] = {
     {"MemoryMain", ProgramId::MemoryMain, false, "Amount"},
     {"MemoryPre", ProgramId::MemoryPre, false, "inputTexture"},
     {"MemoryState", ProgramId::MemoryState, false, "stateTex"},
+    {"DebrisSim", ProgramId::DebrisSim, false, "mCollide"},
+    {"DebrisAtlas", ProgramId::DebrisAtlas, false, "prevAtlas"},
+    {"DebrisDraw", ProgramId::DebrisDraw, false, "mShape"},
 };
 
 std::vector<ComposedProgram> AllPrograms() {
@@ -112,6 +119,9 @@ std::string ProgramText(ProgramId id) {
         MemoryTestEffect effect;
         return effect.BuildFragmentSource(effect.GetStateSource());
     }
+    case ProgramId::DebrisSim: return kDebrisSimFS;
+    case ProgramId::DebrisAtlas: return kDebrisAtlasFS;
+    case ProgramId::DebrisDraw: return kDebrisDrawFS;
     case ProgramId::EffectVertex: return kEffectVS;
     }
     return std::string();
@@ -205,7 +215,10 @@ TEST_P(GlslangDriver, CompilesAndLinksComposedProgram) {
     qvhost::GlStateContract contract;
     contract.Before();
     ShaderProgram shader;
-    const bool compiled = shader.Compile(kEffectVS, "", text);
+    // The framework's own passes pair with the quad vertex shader, effect programs with the effect's.
+    const bool ownPass = program.id == ProgramId::DebrisSim || program.id == ProgramId::DebrisAtlas ||
+                         program.id == ProgramId::DebrisDraw;
+    const bool compiled = shader.Compile(ownPass ? kQuadVS : kEffectVS, "", text);
     GLint linked = GL_FALSE;
     GLint location = -1;
     if (compiled) {
