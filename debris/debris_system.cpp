@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shaders/debris_atlas.h"
+#include "shaders/debris_bins.h"
 #include "shaders/debris_draw.h"
 #include "shaders/debris_sim.h"
 #include "shaders/pass_shaders.h"
@@ -32,18 +33,17 @@ float DebrisSystem::Aspect() const {
 }
 
 bool DebrisSystem::CompilePrograms() {
-    if (simProgram_.IsReady() && drawProgram_.IsReady() && atlasProgram_.IsReady())
+    if (simProgram_.IsReady() && drawProgram_.IsReady() && atlasProgram_.IsReady() && binsProgram_.IsReady())
         return true;
     if (compileFailed_)
         return false;
-    // Compile all three even after one fails, so every error is reported.
+    // Compile all of them even after one fails, so every error is reported.
     bool ok = simProgram_.Compile(kQuadVS, "", kDebrisSimFS);
     ok = drawProgram_.Compile(kQuadVS, "", kDebrisDrawFS) && ok;
     ok = atlasProgram_.Compile(kQuadVS, "", kDebrisAtlasFS) && ok;
+    ok = binsProgram_.Compile(kQuadVS, "", kDebrisBinsFS) && ok;
     if (!ok) {
-        simProgram_.Release();
-        drawProgram_.Release();
-        atlasProgram_.Release();
+        ReleasePrograms();
         compileFailed_ = true;
     }
     return ok;
@@ -56,6 +56,7 @@ bool DebrisSystem::CreateStateTargets() {
             ok = ok && row.Create(kPieces, 1, GL_RGBA32F);
     for (RenderTarget& atlas : atlas_)
         ok = ok && atlas.Create(kAtlasWidth, kAtlasHeight, GL_RGBA8);
+    ok = ok && bins_.Create(kBinColumns, kBinRows, GL_RGBA32F);
     if (!ok) {
         ReleaseStateTargets();
         return false;
@@ -78,6 +79,14 @@ void DebrisSystem::ReleaseStateTargets() {
             row.Release();
     for (RenderTarget& atlas : atlas_)
         atlas.Release();
+    bins_.Release();
+}
+
+void DebrisSystem::ReleasePrograms() {
+    simProgram_.Release();
+    drawProgram_.Release();
+    atlasProgram_.Release();
+    binsProgram_.Release();
 }
 
 bool DebrisSystem::Ensure(int width, int height) {
@@ -100,9 +109,7 @@ bool DebrisSystem::Ensure(int width, int height) {
 }
 
 void DebrisSystem::Release() {
-    simProgram_.Release();
-    drawProgram_.Release();
-    atlasProgram_.Release();
+    ReleasePrograms();
     compileFailed_ = false;
     ReleasePoolTarget(effectTarget_);
     ReleaseStateTargets();
@@ -181,6 +188,22 @@ void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewp
 
 void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
                         const Viewport& hostViewport) {
+    const float aspect = Aspect();
+    if (useBins_) {
+        RunPass(binsProgram_, bins_, quad, hostViewport,
+                {{0, state_[cur_][0].texture, "s0Tex"},
+                 {1, state_[cur_][1].texture, "s1Tex"},
+                 {2, state_[cur_][2].texture, "s2Tex"},
+                 {3, state_[cur_][3].texture, "s3Tex"}},
+                [&](ShaderProgram& p) {
+                    SetFloat(p, "aspect", aspect);
+                    SetFloat(p, "lastDt", lastDt);
+                    SetFloat(p, "mStretch", material.mStretch);
+                    SetFloat(p, "mExpand", material.mExpand);
+                    SetFloat(p, "mFlutA", material.mFlutA);
+                });
+    }
+
     // Into the framebuffer the host bound; the shader composites, so no blend state is set.
     hostViewport.Apply();
     ffglex::ScopedShaderBinding shader(drawProgram_.Program());
@@ -191,7 +214,9 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     textures.Bind(drawProgram_, 3, state_[cur_][1].texture, "s1Tex");
     textures.Bind(drawProgram_, 4, state_[cur_][2].texture, "s2Tex");
     textures.Bind(drawProgram_, 5, state_[cur_][3].texture, "s3Tex");
-    SetFloat(drawProgram_, "aspect", Aspect());
+    textures.Bind(drawProgram_, 6, bins_.texture, "binTex");
+    SetFloat(drawProgram_, "useBins", useBins_ ? 1.0f : 0.0f);
+    SetFloat(drawProgram_, "aspect", aspect);
     SetFloat(drawProgram_, "ptime", particleClock_);
     SetFloat(drawProgram_, "lastDt", lastDt);
     SetFloat(drawProgram_, "mLife", material.mLife);

@@ -28,6 +28,8 @@ public:
     static constexpr int kRows = 4;
     static constexpr int kAtlasWidth = 384;
     static constexpr int kAtlasHeight = 256;
+    static constexpr int kBinColumns = 32;  // grid of the draw pass's piece bins
+    static constexpr int kBinRows = 18;
 
     // Compiles the programs (once; a failure disables debris until Release), acquires the
     // render-size effect target and creates the state and atlas targets (once, cleared).
@@ -51,6 +53,10 @@ public:
     void Flip() { cur_ = 1 - cur_; }
     void Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad, const Viewport& hostViewport);
 
+    // Draw with the piece bins (the default) or visit every piece at every pixel; both give
+    // the same picture.
+    void SetUseBins(bool use) { useBins_ = use; }
+
     bool Ready() const { return effectTarget_ != nullptr && state_[0][0].Exists(); }
     bool CompileFailed() const { return compileFailed_; }
     const RenderTarget& EffectTarget() const;  // render size; what the main pass draws into
@@ -58,6 +64,7 @@ public:
     const RenderTarget& Atlas(int copy) const { return atlas_[copy]; }
     RenderTarget& StateRow(int row, int copy) { return state_[copy][row]; }
     RenderTarget& Atlas(int copy) { return atlas_[copy]; }
+    const RenderTarget& Bins() const { return bins_; }
     int Current() const { return cur_; }
     uint32_t FrameCounter() const { return frameCounter_; }
     float ParticleClock() const { return particleClock_; }
@@ -68,16 +75,20 @@ public:
 
 private:
     bool CompilePrograms();
+    void ReleasePrograms();
     bool CreateStateTargets();
     void ReleaseStateTargets();
 
     ShaderProgram simProgram_;
     ShaderProgram drawProgram_;
     ShaderProgram atlasProgram_;
+    ShaderProgram binsProgram_;
     bool compileFailed_ = false;
     PoolTargetRef effectTarget_ = nullptr;
     RenderTarget state_[2][kRows];  // [copy][row]
     RenderTarget atlas_[2];
+    RenderTarget bins_;
+    bool useBins_ = true;
     int cur_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

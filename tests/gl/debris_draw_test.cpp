@@ -153,4 +153,57 @@ TEST_F(DebrisDraw, TileOfAPieceBornAtTheEdgeRepeatsTheEdgeTexels) {
     EXPECT_EQ(kept[2], 1.0f);
 }
 
+// Many pieces of every material, front and back, near the floor and at the edges: the draw
+// pass that visits only each cell's binned pieces gives exactly the picture of the pass that
+// visits all 96 at every pixel.
+TEST_F(DebrisDraw, BinnedDrawMatchesTheFullLoop) {
+    Fill(debris_.EffectTarget(), [](float u, float v) {
+        const float a = u < 0.4f ? 1.0f : (v < 0.5f ? 0.0f : 0.6f);
+        return Texel{0.7f * a, 0.4f * u * a, 0.3f * v * a, a};
+    });
+    Fill(debris_.Atlas(debris_.Current()), [](float u, float v) { return Texel{u, v, 0.5f, 1.0f}; });
+    uint32_t state = 12345u;
+    auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    std::vector<Piece> pieces(DebrisSystem::kPieces);
+    for (Piece& p : pieces) {
+        p.px = next(-0.1f, 1.1f);
+        p.py = next(-0.05f, 1.1f);
+        p.vx = next(-2.0f, 2.0f);
+        p.vy = next(-2.0f, 2.0f);
+        p.life = next(-0.3f, 1.0f);
+        p.ang = next(-3.0f, 3.0f);
+        p.size = next(0.003f, 0.06f);
+        p.seed = next(0.0f, 97.0f);
+        p.lifeS = 1.0f;
+        p.z = next(-1.0f, 2.0f);
+        p.tilt = next(-3.0f, 3.0f);
+    }
+    WritePieces(pieces);
+    const int width = 2 * kWidth, height = 2 * kHeight;
+    for (int material = 0; material < kDebrisMaterialCount; ++material) {
+        debris_.SetUseBins(false);
+        const std::vector<float> full = DrawInto(width, height, material);
+        debris_.SetUseBins(true);
+        const std::vector<float> binned = DrawInto(width, height, material);
+        ASSERT_EQ(full.size(), binned.size());
+        size_t differing = 0, changed = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            differing += full[i] != binned[i];
+        }
+        const std::vector<float> none = [&] {
+            WritePieces({});
+            std::vector<float> out = DrawInto(width, height, material);
+            WritePieces(pieces);
+            return out;
+        }();
+        for (size_t i = 0; i < full.size(); ++i)
+            changed += full[i] != none[i];
+        EXPECT_EQ(differing, 0u) << "material " << material;
+        EXPECT_GT(changed, full.size() / 50) << "material " << material << ": the pieces hardly show";
+    }
+}
+
 }  // namespace

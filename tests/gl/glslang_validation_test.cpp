@@ -22,6 +22,7 @@
 #include "host/gl_state_contract.h"
 #include "platform/gl.h"
 #include "shaders/debris_atlas.h"
+#include "shaders/debris_bins.h"
 #include "shaders/debris_draw.h"
 #include "shaders/debris_sim.h"
 #include "shaders/pass_shaders.h"
@@ -70,7 +71,7 @@ public:
     }
 };
 
-enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, DebrisSim, DebrisAtlas, DebrisDraw, EffectVertex };
+enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, DebrisSim, DebrisAtlas, DebrisBins, DebrisDraw, EffectVertex };
 
 struct ComposedProgram {
     const char* name;
@@ -86,6 +87,7 @@ const ComposedProgram kFragmentPrograms[] = {
     {"MemoryState", ProgramId::MemoryState, false, "stateTex"},
     {"DebrisSim", ProgramId::DebrisSim, false, "mCollide"},
     {"DebrisAtlas", ProgramId::DebrisAtlas, false, "prevAtlas"},
+    {"DebrisBins", ProgramId::DebrisBins, false, "mExpand"},
     {"DebrisDraw", ProgramId::DebrisDraw, false, "mShape"},
 };
 
@@ -121,6 +123,7 @@ std::string ProgramText(ProgramId id) {
     }
     case ProgramId::DebrisSim: return kDebrisSimFS;
     case ProgramId::DebrisAtlas: return kDebrisAtlasFS;
+    case ProgramId::DebrisBins: return kDebrisBinsFS;
     case ProgramId::DebrisDraw: return kDebrisDrawFS;
     case ProgramId::EffectVertex: return kEffectVS;
     }
@@ -217,7 +220,7 @@ TEST_P(GlslangDriver, CompilesAndLinksComposedProgram) {
     ShaderProgram shader;
     // The framework's own passes pair with the quad vertex shader, effect programs with the effect's.
     const bool ownPass = program.id == ProgramId::DebrisSim || program.id == ProgramId::DebrisAtlas ||
-                         program.id == ProgramId::DebrisDraw;
+                         program.id == ProgramId::DebrisBins || program.id == ProgramId::DebrisDraw;
     const bool compiled = shader.Compile(ownPass ? kQuadVS : kEffectVS, "", text);
     GLint linked = GL_FALSE;
     GLint location = -1;
