@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace qvhost {
+class PluginInstance;
+}
+
 namespace qvbench {
 
 struct Options {
@@ -13,6 +17,7 @@ struct Options {
     int cpuFrames = 120;  // steady frames in the no-op run
     std::string plugin = QV_PLUGIN_PATH;
     bool noopChild = false;  // internal: this process is the GALLIUM_NOOP child
+    bool debris = false;     // the debris scenario: Material "Gas Fire", Debris 1, moving input
 };
 
 struct Size {
@@ -30,5 +35,8 @@ int CpuBlocks(const Options& o);
 int CpuFrames(const Options& o);
 
 std::vector<Size> Sizes(const Options& o);
+
+// The plug-in instance of a measurement: defaults, or the debris scenario's controls.
+bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance);
 
 }  // namespace qvbench

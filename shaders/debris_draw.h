@@ -62,17 +62,20 @@ void main()
     vec3 env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
     vec3 floorLight = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
-    // Pieces in index order; a piece outside this cell's bits contributes nothing here.
+    // Pieces in index order; a piece outside this cell's bits contributes nothing here. One
+    // loop over all four words: a software rasteriser runs a loop body at least once even
+    // when no pixel of a block enters it.
     vec4 bins = vec4( 16777215.0 );
     if ( useBins > 0.5 )
         bins = texelFetch( binTex, clamp( ivec2( uv * kGrid ), ivec2( 0 ), ivec2( kGrid ) - 1 ), 0 );
-    for ( int w = 0; w < 4; ++w )
+    uvec4 bits = uvec4( bins );
     {
-        uint bits = uint( bins[w] );
-        while ( bits != 0u )
+        while ( any( notEqual( bits, uvec4( 0u ) ) ) )
         {
-            int i = 24 * w + findLSB( bits );
-            bits &= bits - 1u;
+            int w = bits.x != 0u ? 0 : ( bits.y != 0u ? 1 : ( bits.z != 0u ? 2 : 3 ) );
+            uint word = bits[w];
+            int i = 24 * w + findLSB( word );
+            bits[w] = word & ( word - 1u );
             vec4 r0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
             vec4 r2 = texelFetch( s2Tex, ivec2( i, 0 ), 0 );
             vec4 r3 = texelFetch( s3Tex, ivec2( i, 0 ), 0 );

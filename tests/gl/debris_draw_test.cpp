@@ -153,6 +153,41 @@ TEST_F(DebrisDraw, TileOfAPieceBornAtTheEdgeRepeatsTheEdgeTexels) {
     EXPECT_EQ(kept[2], 1.0f);
 }
 
+// A piece low over the floor darkens the bottom strip under it where the output is not
+// opaque; higher up it casts nothing.
+TEST_F(DebrisDraw, FloorShadowUnderLowPieces) {
+    const int width = 64, height = 36;
+    struct Case {
+        float y;
+        bool shadow;
+    };
+    for (const Case c : {Case{0.17f, true}, Case{0.26f, false}}) {
+        Piece p;
+        p.px = 0.5f;
+        p.py = c.y;
+        p.life = 0.8f;
+        p.size = 0.06f;
+        p.lifeS = 1.0f;
+        WritePieces({p});
+        Fill(debris_.EffectTarget(), [](float, float) { return Texel{0, 0, 0, 0}; });
+        const std::vector<float> clear = DrawInto(width, height, qvtest::kSolid);
+        auto at = [&](const std::vector<float>& px, int x, int y) { return &px[(static_cast<size_t>(y) * width + x) * 4]; };
+        const float* under = at(clear, width / 2, 1);  // the floor line, 0.03 above the bottom
+        if (c.shadow) {
+            EXPECT_GT(under[3], 0.03f) << "y " << c.y;
+            EXPECT_LT(under[0], 0.01f);  // a shadow is black
+            EXPECT_LT(at(clear, width / 2 - 12, 1)[3], under[3]);  // soft, centred under the piece
+        } else {
+            EXPECT_EQ(under[3], 0.0f) << "y " << c.y;
+        }
+        EXPECT_EQ(at(clear, width / 2 + 24, 4)[3], 0.0f);  // above the strip, away from the piece
+
+        Fill(debris_.EffectTarget(), [](float, float) { return Texel{0.3f, 0.3f, 0.3f, 1.0f}; });
+        const std::vector<float> opaque = DrawInto(width, height, qvtest::kSolid);
+        EXPECT_NEAR(at(opaque, width / 2, 0)[0], 0.3f, 1.0f / 255);
+    }
+}
+
 // Many pieces of every material, front and back, near the floor and at the edges: the draw
 // pass that visits only each cell's binned pieces gives exactly the picture of the pass that
 // visits all 96 at every pixel.
