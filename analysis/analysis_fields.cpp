@@ -1,5 +1,7 @@
 #include "analysis/analysis_fields.h"
 
+#include "analysis/analysis_controls.h"
+
 namespace {
 
 bool Recreate(RenderTarget& target, int width, int height) {
@@ -70,4 +72,9 @@ void AnalysisFields::Release() {
     inertiaTarget.Release();
     recordedWidth = 0;
     recordedHeight = 0;
+}
+
+void AnalysisFields::AdvanceClock(double now) {
+    analysisDt = AnalysisTimeStep(now, lastAnalysisTime);
+    lastAnalysisTime = now;
 }

@@ -32,5 +32,8 @@ struct AnalysisFields {
     bool Ensure(int width, int height, bool withMotion, bool withInertiaTarget, const Viewport& hostViewport);
     void Release();
 
+    // Steps the analysis clock to host time `now`; called once per frame, before the physics.
+    void AdvanceClock(double now);
+
     const RenderTarget& CurrentPhysics() const { return physTexPair[physIndex]; }
 };

@@ -1,6 +1,10 @@
 // The per-frame pipeline of FXBase: eight stages in fixed order around the effect's main pass.
+#include <algorithm>
 #include <optional>
 
+#include "analysis/body_physics.h"
+#include "analysis/mask_field.h"
+#include "analysis/motion_field.h"
 #include "framework/frame_geometry.h"
 #include "framework/fx_base.h"
 #include "shaders/pass_shaders.h"
@@ -36,6 +40,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     frame.hostViewport = CurrentViewport();
     if (!EnsureAnalysisTargets(frame_geometry::kFieldWidth, frame.fieldHeight, frame.hostViewport))
         return FF_FAIL;
+    frame.controls = ReadAnalysisControls(analysisParams_, revealAllowed_);
 
     frame.renderScale = ChooseRenderScale(frame.hostViewport.width, frame.hostViewport.height);
     frame.renderWidth = frame_geometry::RenderSide(frame.hostViewport.width, frame.renderScale);
@@ -76,12 +81,57 @@ bool FXBase::EnsureAnalysisTargets(int width, int height, const Viewport& hostVi
 // Stage boundaries are where per-stage GPU timing hooks in.
 void FXBase::BeginStage(int /*stageIndex*/) {}
 
-// Input stabiliser and motion reveal; nothing runs until those passes are part of the pipeline.
-void FXBase::RunStabStage(FrameState& /*frame*/) {}
+AnalysisFrame FXBase::MakeAnalysisFrame(const FrameState& frame) const {
+    return AnalysisFrame{quad_, frame.hostViewport, frame.currentInput, {frame.input.maxUV[0], frame.input.maxUV[1]},
+                         {frame.fieldTexel[0], frame.fieldTexel[1]}};
+}
 
-// Mask, motion and body-physics passes at field size. Until they run, the fields keep the
-// neutral contents they were created with (no motion, no displacement).
-void FXBase::RunFieldsStage(FrameState& /*frame*/) {}
+// Input stabiliser, then the reveal, both with the time step the previous frame left. When the
+// stabiliser runs, its output is the input of everything after it.
+void FXBase::RunStabStage(FrameState& frame) {
+    if (!stabiliser_.Decide(frame.controls, reveal_))
+        return;
+    int width = 0, height = 0;
+    StabiliserSize(frame.input, frame.renderScale, frame.renderWidth, frame.renderHeight, &width, &height);
+    if (!stabiliser_.EnsureTextures(width, height, reveal_, frame.hostViewport))
+        return;
+    const bool revealOn = frame.controls.revealWanted && reveal_.Prepare(width, height, frame.hostViewport);
+
+    const float amin = EdgeSmoothFloor(frame.controls.edgeSmooth, analysis_.analysisDt);
+    stabiliser_.Run(analysisPrograms_.stabInput, quad_, frame.hostViewport, frame.input.texture, amin);
+    frame.currentInput = stabiliser_.stabTex.Current().texture;
+
+    if (revealOn)
+        reveal_.Run(MakeAnalysisFrame(frame), stabiliser_.stabTex.Current(), stabiliser_.stabTex.Other(),
+                    stabiliser_.warm, RevealThreshold(frame.controls.revealSens),
+                    DecayPerFrame(frame.controls.revealDecay, analysis_.analysisDt));
+}
+
+// Mask, motion and body-physics passes at field size, in that order; the time step advances
+// between the motion pass and the physics.
+void FXBase::RunFieldsStage(FrameState& frame) {
+    const AnalysisFrame analysisFrame = MakeAnalysisFrame(frame);
+    const AnalysisControls& controls = frame.controls;
+
+    MaskFieldSettings mask;
+    mask.maskMode = controls.maskMode;
+    mask.lumaKey = controls.lumaKey;
+    mask.amin = EdgeSmoothFloor(controls.edgeSmooth, analysis_.analysisDt);
+    RunMaskFieldPasses(analysisPrograms_, analysis_, analysisFrame, mask);
+
+    if (hasMotionControls_)
+        RunMotionPass(analysisPrograms_.motion, analysis_, analysisFrame, controls.motionSens,
+                      DecayPerFrame(controls.motionDecay, analysis_.analysisDt));
+
+    analysis_.AdvanceClock(GetHostTime());
+    RunPhysicsPasses(analysisPrograms_.physics, analysis_, analysisFrame, controls.inertia);
+
+    if (frame.bigOutput && controls.inertia > 0.0f && analysis_.inertiaTarget.Exists()) {
+        const float aspYX = static_cast<float>(frame.hostViewport.height) /
+                            static_cast<float>(std::max(1, frame.hostViewport.width));
+        RunInertiaLowPass(analysisPrograms_.inertia, analysis_, analysisFrame, aspYX);
+    }
+}
 
 // Echo capture, pre-pass and state passes for effects that opted in to memory.
 void FXBase::RunHistStage(FrameState& /*frame*/) {}
@@ -143,6 +193,9 @@ void FXBase::RunMainPass(FrameState& frame) {
                 textures.Bind(program, 15, analysis_.inertiaTarget.texture, "inertiaField");
             glUniform1f(program.UniformLocation("fxInertiaPre"), frame.bigOutput ? 1.0f : 0.0f);
         }
+        // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.
+        if (revealAllowed_ && reveal_.revealTex.Exists())
+            textures.Bind(program, 6, reveal_.revealTex.Current().texture, "revealField");
 
         if (brandEnabled_)
             BindBrand(program);

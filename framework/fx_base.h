@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "analysis/analysis_controls.h"
 #include "analysis/analysis_fields.h"
+#include "analysis/analysis_programs.h"
+#include "analysis/input_stabiliser.h"
+#include "analysis/motion_reveal.h"
 #include "debris/debris_system.h"
 #include "framework/bar_clock.h"
 #include "framework/gl/pass_runner.h"
@@ -41,6 +45,9 @@ public:
     const std::string& GetPreSource() const { return preSource_; }
     const std::string& GetStateSource() const { return stateSource_; }
     float GetBeatClock() const { return beatClock_; }
+    // The analysis state as the last frame left it (for tests and diagnostics).
+    const AnalysisFields& GetAnalysisFields() const { return analysis_; }
+    const InputStabiliser& GetInputStabiliser() const { return stabiliser_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every
@@ -67,6 +74,7 @@ private:
         int renderWidth = 16;
         int renderHeight = 16;
         bool bigOutput = false;
+        AnalysisControls controls;
         FrameKind kind = FrameKind::Direct;
         // What the main pass draws into in scaled and debris frames.
         GLuint targetFramebuffer = 0;
@@ -86,6 +94,7 @@ private:
     float ParamValue(const ffglqs::Param* param, float fallback) const;
 
     bool EnsureAnalysisTargets(int width, int height, const Viewport& hostViewport);
+    AnalysisFrame MakeAnalysisFrame(const FrameState& frame) const;
     void BeginStage(int stageIndex);
     void RunStabStage(FrameState& frame);
     void RunFieldsStage(FrameState& frame);
@@ -108,6 +117,7 @@ private:
     std::string preSource_;
     std::string stateSource_;
     PipelineParams pipelineParams_;
+    AnalysisParams analysisParams_;
 
     // Opt-ins.
     bool stateEnabled_ = false;
@@ -127,8 +137,13 @@ private:
     ShaderProgram blitProgram_;
     bool blitFailed_ = false;
 
-    // Targets.
+    // Scene analysis: field-size targets and programs, the stabiliser and the reveal.
     AnalysisFields analysis_;
+    AnalysisPrograms analysisPrograms_;
+    InputStabiliser stabiliser_;
+    RevealField reveal_;
+
+    // Targets.
     PoolTargetRef scaledTarget_ = nullptr;
 
     // Debris: pieces, atlas, programs and the effect target under them (debris/debris_stage.cpp).

@@ -5,15 +5,20 @@ bool FXBase::OnInitGL() {
     // The main program is already linked. The framework's programs follow in a fixed order,
     // stopping at the first failure: the analysis passes first, then the effect's memory
     // programs, then the physics, stabiliser and inertia passes.
+    if (!analysisPrograms_.CompileFieldPrograms(hasMotionControls_))
+        return false;
     if (stateEnabled_ && !stateProgram_.Compile(vertexShader_, "", BuildFragmentSource(stateSource_)))
         return false;
     if (preEnabled_ && !preProgram_.Compile(vertexShader_, "", BuildFragmentSource(preSource_)))
         return false;
-    return true;
+    return analysisPrograms_.CompileBodyPrograms(genericInertia_);
 }
 
 void FXBase::OnDeInitGL() {
     analysis_.Release();
+    analysisPrograms_.Release();
+    stabiliser_.Release();
+    reveal_.Release();
     preProgram_.Release();
     stateProgram_.Release();
     blitProgram_.Release();

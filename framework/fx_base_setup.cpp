@@ -95,6 +95,15 @@ void FXBase::ResolvePipelineParams() {
     pipelineParams_.renderScale = FindParam("Render_Scale");
     pipelineParams_.debris = FindParam("Debris");
     pipelineParams_.material = FindParam("Material");
+    analysisParams_.scope = FindParam("Scope");
+    analysisParams_.maskSource = FindParam("Mask_Source");
+    analysisParams_.lumaKey = FindParam("Luma_Key");
+    analysisParams_.edgeSmooth = FindParam("Edge_Smooth");
+    analysisParams_.motionMode = FindParam("Motion_Mode");
+    analysisParams_.motion = FindParam("Motion");
+    analysisParams_.motionSens = FindParam("Motion_Sens");
+    analysisParams_.motionDecay = FindParam("Motion_Decay");
+    analysisParams_.inertia = FindParam("Inertia");
 }
 
 float FXBase::ParamValue(const ffglqs::Param* param, float fallback) const {

@@ -22,6 +22,9 @@ public:
 
     // Cached per name, misses included (-1).
     GLint UniformLocation(const std::string& name);
+    // Set a uniform of this program, which must be current; a name it lacks is skipped.
+    void SetUniform(const std::string& name, float x) { glUniform1f(UniformLocation(name), x); }
+    void SetUniform(const std::string& name, float x, float y) { glUniform2f(UniformLocation(name), x, y); }
 
     GLuint Program() const { return program_; }
     bool IsReady() const { return program_ != 0; }

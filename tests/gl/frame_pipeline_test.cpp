@@ -117,8 +117,11 @@ TEST_F(FramePipeline, ChangingSizesAndScalesLeaveNoGLObjectBehind) {
         ASSERT_NE(instance, nullptr);
         auto other = Instantiate(48, 27);  // shares the pool entry while sizes agree
         ASSERT_NE(other, nullptr);
+        // The stabiliser and the reveal make targets of their own, re-created with the size.
+        std::string error;
+        ASSERT_TRUE(instance->SetParameter("Scope", std::string("Person"), &error)) << error;
+        ASSERT_TRUE(instance->SetParameter("Motion_Mode", std::string("Motion"), &error)) << error;
         for (const Step& step : steps) {
-            std::string error;
             ASSERT_TRUE(instance->Resize(step.width, step.height));
             ASSERT_TRUE(instance->SetParameter("Render_Scale", std::string(step.scale), &error)) << error;
             ASSERT_TRUE(other->SetParameter("Render_Scale", std::string("50%"), &error)) << error;

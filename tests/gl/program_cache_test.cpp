@@ -39,12 +39,15 @@ TEST_F(ProgramCacheTest, TwoInstancesInOneContextShareTheMainProgram) {
     const size_t entriesBefore = cache.EntryCount();
 
     ffglqs::Plugin* first = Instantiate();
+    ASSERT_TRUE(first);
+    const size_t entriesOfOne = cache.EntryCount();
+    EXPECT_GT(entriesOfOne, entriesBefore);
     ffglqs::Plugin* second = Instantiate();
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(second);
     const GLuint program = first->GetMainShader().Program();
     EXPECT_EQ(second->GetMainShader().Program(), program);
     EXPECT_EQ(cache.ReferenceCount(program), 2);
-    EXPECT_EQ(cache.EntryCount(), entriesBefore + 1);
+    EXPECT_EQ(cache.EntryCount(), entriesOfOne);  // the framework's own programs are shared as well
 
     Deinstantiate(first);
     EXPECT_EQ(cache.ReferenceCount(program), 1);

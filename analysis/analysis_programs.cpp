@@ -1,0 +1,22 @@
+#include "analysis/analysis_programs.h"
+
+#include "shaders/mask_field_shaders.h"
+#include "shaders/motion_shaders.h"
+#include "shaders/pass_shaders.h"
+#include "shaders/physics_shaders.h"
+#include "shaders/stabiliser_shaders.h"
+
+bool AnalysisPrograms::CompileFieldPrograms(bool withMotion) {
+    return maskField.Compile(kQuadVS, "", kMaskFieldFS) && fieldBlur.Compile(kQuadVS, "", kFieldBlurFS) &&
+           (!withMotion || motion.Compile(kQuadVS, "", kMotionFS));
+}
+
+bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
+    return physics.Compile(kQuadVS, "", kPhysicsFS) && stabInput.Compile(kQuadVS, "", kStabInputFS) &&
+           stabField.Compile(kQuadVS, "", kStabFieldFS) && (!withInertia || inertia.Compile(kQuadVS, "", kInertiaFS));
+}
+
+void AnalysisPrograms::Release() {
+    for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physics, &stabInput, &stabField, &inertia})
+        program->Release();
+}

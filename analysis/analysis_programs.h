@@ -1,0 +1,21 @@
+// The programs of the scene analysis passes. All are compiled at GL initialisation except the
+// reveal, which its own unit compiles on first use.
+#pragma once
+
+#include "shell/shader_program.h"
+
+struct AnalysisPrograms {
+    ShaderProgram maskField;
+    ShaderProgram fieldBlur;
+    ShaderProgram motion;      // only for effects with the motion controls
+    ShaderProgram physics;
+    ShaderProgram stabInput;
+    ShaderProgram stabField;
+    ShaderProgram inertia;     // only for effects whose inertia the framework applies
+
+    // The mask field's downsample and blur, then the motion pass.
+    bool CompileFieldPrograms(bool withMotion);
+    // Body physics, the two stabilisers, then the inertia low-pass.
+    bool CompileBodyPrograms(bool withInertia);
+    void Release();
+};

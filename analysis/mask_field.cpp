@@ -1,0 +1,32 @@
+#include "analysis/mask_field.h"
+
+void RunMaskFieldPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame,
+                        const MaskFieldSettings& settings) {
+    RunPass(programs.maskField, fields.fieldDown, frame.quad, frame.hostViewport, {{0, frame.input, "inputTexture"}},
+            [&](ShaderProgram& program) {
+                program.SetUniform("maxUV", frame.maxUV[0], frame.maxUV[1]);
+                program.SetUniform("fieldTexel", frame.fieldTexel[0], frame.fieldTexel[1]);
+                program.SetUniform("maskMode", settings.maskMode);
+                program.SetUniform("lumaKey", settings.lumaKey);
+            });
+
+    RunPass(programs.fieldBlur, fields.fieldBlurTmp, frame.quad, frame.hostViewport,
+            {{0, fields.fieldDown.texture, "src"}}, [&](ShaderProgram& program) {
+                program.SetUniform("dir", frame.fieldTexel[0], 0.0f);
+                program.SetUniform("passIndex", 0.0f);
+            });
+    RunPass(programs.fieldBlur, fields.fieldDown, frame.quad, frame.hostViewport,
+            {{0, fields.fieldBlurTmp.texture, "src"}}, [&](ShaderProgram& program) {
+                program.SetUniform("dir", 0.0f, frame.fieldTexel[1]);
+                program.SetUniform("passIndex", 1.0f);
+            });
+
+    RunPass(programs.stabField, fields.fieldHist.Other(), frame.quad, frame.hostViewport,
+            {{0, fields.fieldDown.texture, "curTex"}, {1, fields.fieldHist.Current().texture, "prevTex"}},
+            [&](ShaderProgram& program) {
+                program.SetUniform("amin", settings.amin);
+                program.SetUniform("warm", WarmUniform(fields.fieldWarm));
+            });
+    fields.fieldHist.Flip();
+    CountDown(fields.fieldWarm);
+}

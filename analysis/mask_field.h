@@ -1,0 +1,16 @@
+// The four passes that make the person mask field: keyed downsample, horizontal and vertical blur,
+// temporal smoothing into the history pair.
+#pragma once
+
+#include "analysis/analysis_fields.h"
+#include "analysis/analysis_frame.h"
+#include "analysis/analysis_programs.h"
+
+struct MaskFieldSettings {
+    float maskMode = 0.0f;
+    float lumaKey = 0.12f;
+    float amin = 1.0f;  // the smoother's least follow rate per frame
+};
+
+void RunMaskFieldPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame,
+                        const MaskFieldSettings& settings);

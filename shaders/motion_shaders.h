@@ -1,0 +1,79 @@
+// Movement measurements: the field-size motion history and the full-size reveal field.
+#pragma once
+
+// Motion field (r trail, g raw motion, b luminance, a 1): luminance change against the previous
+// frame's stored luminance, with a trail that spreads into its four neighbours and fades by
+// `decay` per frame. A non-finite host texel counts as black.
+inline constexpr const char kMotionFS[] = R"GLSL(#version 410 core
+uniform sampler2D inputTexture;
+uniform sampler2D prevTex;
+uniform vec2 maxUV;
+uniform vec2 fieldTexel;
+uniform float sens;
+uniform float decay;
+uniform float warm;
+in vec2 uv;
+out vec4 fragColor;
+
+float lum( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
+vec4 finiteTap( vec4 c ) { return clamp( mix( c, vec4( 0.0 ), bvec4( ivec4( isnan( c ) ) | ivec4( isinf( c ) ) ) ), 0.0, 1.0 ); }
+
+void main()
+{
+    vec2 o = fieldTexel * 0.25;
+    float Lc = 0.25 * ( lum( finiteTap( texture( inputTexture, clamp( uv + vec2( -o.x, -o.y ), 0.0, 1.0 ) * maxUV ) ).rgb )
+                      + lum( finiteTap( texture( inputTexture, clamp( uv + vec2( o.x, -o.y ), 0.0, 1.0 ) * maxUV ) ).rgb )
+                      + lum( finiteTap( texture( inputTexture, clamp( uv + vec2( -o.x, o.y ), 0.0, 1.0 ) * maxUV ) ).rgb )
+                      + lum( finiteTap( texture( inputTexture, clamp( uv + vec2( o.x, o.y ), 0.0, 1.0 ) * maxUV ) ).rgb ) );
+
+    vec4 p = texture( prevTex, uv );
+    float thr = mix( 0.14, 0.012, sens );
+    float raw = smoothstep( thr, thr * 2.5 + 0.02, abs( Lc - p.b ) ) * warm;
+
+    float nb = 0.25 * ( texture( prevTex, uv + vec2( fieldTexel.x, 0.0 ) ).r
+                      + texture( prevTex, uv - vec2( fieldTexel.x, 0.0 ) ).r
+                      + texture( prevTex, uv + vec2( 0.0, fieldTexel.y ) ).r
+                      + texture( prevTex, uv - vec2( 0.0, fieldTexel.y ) ).r );
+    float hist = max( raw, mix( p.r, nb, 0.5 ) * decay );
+    fragColor = vec4( hist, raw, Lc, 1.0 );
+}
+)GLSL";
+
+// Reveal field (r soft trail, g raw reveal): a pixel counts as changed when its luminance or its
+// alpha moved by `thr` since the previous stabilised frame; it reveals only when enough of its
+// 3 x 3 neighbourhood changed too, so isolated noise never does.
+inline constexpr const char kRevealFS[] = R"GLSL(#version 410 core
+uniform sampler2D curTex;
+uniform sampler2D prevTex;
+uniform sampler2D histTex;
+uniform vec2 texel;
+uniform float thr, decay, warm;
+in vec2 uv;
+out vec4 fragColor;
+
+float lum( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
+
+float rawAt( vec2 p )
+{
+    vec4 c = texture( curTex, p );
+    vec4 q = texture( prevTex, p );
+    return step( thr, max( abs( lum( c.rgb ) - lum( q.rgb ) ), abs( c.a - q.a ) * 0.8 ) );
+}
+
+void main()
+{
+    float n = 0.0;
+    for( int j = -1; j <= 1; j++ )
+        for( int i = -1; i <= 1; i++ )
+            n += rawAt( uv + vec2( float( i ), float( j ) ) * texel );
+    float raw = smoothstep( 2.5, 5.0, n ) * warm;
+
+    float hb = 0.5 * texture( histTex, uv ).r
+             + 0.125 * ( texture( histTex, uv + vec2( 2.0 * texel.x, 0.0 ) ).r
+                       + texture( histTex, uv - vec2( 2.0 * texel.x, 0.0 ) ).r
+                       + texture( histTex, uv + vec2( 0.0, 2.0 * texel.y ) ).r
+                       + texture( histTex, uv - vec2( 0.0, 2.0 * texel.y ) ).r );
+    float h = max( raw, hb * decay );
+    fragColor = vec4( h, raw, 0.0, 1.0 );
+}
+)GLSL";

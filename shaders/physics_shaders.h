@@ -1,0 +1,116 @@
+// Body motion on the mask field: optical-flow velocity, an inertial spring per field texel, and
+// the once-per-frame low-pass of its displacement for big outputs.
+#pragma once
+
+// Both stages compute the same step; stage 0 keeps (spring velocity, soft mask, luma) for the next
+// frame's temporal derivative, stage 1 the state (body velocity, spring displacement). Velocities
+// are in uv per second, displacements in uv.
+inline constexpr const char kPhysicsFS[] = R"GLSL(#version 410 core
+uniform sampler2D fieldTex;
+uniform sampler2D physTex;
+uniform sampler2D physVTex;
+uniform vec2 fieldTexel;
+uniform float dt;
+uniform float warm;
+uniform float inertia;
+uniform float stage;
+in vec2 uv;
+out vec4 fragColor;
+
+// What the flow tracks: mostly the soft mask, with some luminance structure.
+float sig( vec2 p )
+{
+    vec4 f = texture( fieldTex, p );
+    return 0.75 * f.g + 0.25 * f.a;
+}
+
+void main()
+{
+    vec2 e = fieldTexel;
+    vec4 F = texture( fieldTex, uv );
+    vec4 Pp = texture( physTex, uv );
+    vec4 Vp = texture( physVTex, uv );
+
+    // Lucas-Kanade over a Gaussian-weighted 5 x 5 window.
+    float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
+    for( int j = -2; j <= 2; j++ )
+    {
+        for( int i = -2; i <= 2; i++ )
+        {
+            vec2 q = uv + vec2( float( i ), float( j ) ) * e * 1.5;
+            vec2 g = vec2( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ),
+                           sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ) ) / ( 2.0 * e );
+            vec4 before = texture( physVTex, q );
+            float t = ( sig( q ) - ( 0.75 * before.b + 0.25 * before.a ) ) / dt;
+            float w = exp( -float( i * i + j * j ) * 0.25 );
+            Sxx += g.x * g.x * w;
+            Sxy += g.x * g.y * w;
+            Syy += g.y * g.y * w;
+            Sxt += g.x * t * w;
+            Syt += g.y * t * w;
+        }
+    }
+
+    // Tikhonov regularisation keeps flat or one-directional windows solvable.
+    float tr = Sxx + Syy;
+    float lambda = tr * 0.02 + 1e-3;
+    float det = ( Sxx + lambda ) * ( Syy + lambda ) - Sxy * Sxy;
+    vec2 vn = -vec2( ( Syy + lambda ) * Sxt - Sxy * Syt, ( Sxx + lambda ) * Syt - Sxy * Sxt ) / max( det, 1e-6 );
+    vn = clamp( vn, -4.0, 4.0 );
+    vn *= smoothstep( 0.03, 0.09, length( vn ) );   // keying and sensor noise is not motion
+
+    // Trust the flow only where there is structure to track.
+    float w = smoothstep( 20.0, 200.0, tr ) * warm;
+
+    // Spread velocities from the neighbourhood, those from inside the body weigh more.
+    vec2 nbr = vec2( 0.0 );
+    float nbrWeight = 0.0;
+    for( int k = 0; k < 8; k++ )
+    {
+        float an = 6.2831853 * float( k ) / 8.0;
+        vec2 q = uv + vec2( cos( an ), sin( an ) ) * e * 2.5;
+        float wm = 0.3 + texture( fieldTex, q ).g;
+        nbr += texture( physTex, q ).rg * wm;
+        nbrWeight += wm;
+    }
+    nbr /= nbrWeight;
+
+    // The body keeps its velocity longer than empty space.
+    float inside = smoothstep( 0.3, 0.7, F.g );
+    float keep = exp( -dt * mix( 4.0, 1.5, inside ) );
+    vec2 vel = mix( mix( nbr, Pp.rg, 0.35 ) * keep, vn, w * 0.6 ) * warm;
+    vec2 acc = clamp( ( vel - Pp.rg ) / dt, -6.0, 6.0 );
+
+    // Damped spring at 1.6 Hz, damping ratio 0.35: the displacement lags and overshoots.
+    float stiffness = 101.0;
+    float damping = 2.0 * 0.35 * sqrt( stiffness );
+    vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - acc * 3.0 * inertia ) * dt;
+    vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
+
+    fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, D * warm );
+}
+)GLSL";
+
+// The wrapper's nine-tap golden-angle filter of the displacement, done once at field size.
+inline constexpr const char kInertiaFS[] = R"GLSL(#version 410 core
+uniform sampler2D physTex;
+uniform float aspYX;   // output height / width
+in vec2 uv;
+out vec4 fragColor;
+
+void main()
+{
+    vec2 sum = vec2( 0.0 );
+    float weight = 0.0;
+    for( int k = 0; k < 9; k++ )
+    {
+        float an = 2.39996 * float( k );
+        float rr = ( k == 0 ) ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
+        vec2 o = vec2( cos( an ) * rr * aspYX, sin( an ) * rr );
+        float w = ( k == 0 ) ? 2.0 : 1.0;
+        sum += w * texture( physTex, clamp( uv + o, 0.0, 1.0 ) ).ba;
+        weight += w;
+    }
+    fragColor = vec4( sum / weight, 0.0, 1.0 );
+}
+)GLSL";
