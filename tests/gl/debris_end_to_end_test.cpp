@@ -14,8 +14,13 @@
 
 namespace {
 
-constexpr int kWidth = 48;
-constexpr int kHeight = 27;
+// The analysis fields are 480 wide whatever the output, and their height follows the
+// output's aspect: the long runs use a wide, low output to keep them cheap on llvmpipe.
+struct Size {
+    int width, height;
+};
+constexpr Size kPicture{96, 27};
+constexpr Size kWide{160, 20};
 
 const char* const kMaterials[] = {"Auto",  "Fragment", "Solid",  "Leaf Paper", "Water", "Viscous",
                                   "Gas Fire", "Light", "Sparks", "Sand Dust",  "Digital"};
@@ -24,7 +29,7 @@ class DebrisEndToEnd : public qvtest::PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
-        input_ = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(kWidth, kHeight));
+        input_ = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(kPicture.width, kPicture.height));
         ASSERT_TRUE(input_.Valid());
     }
     void TearDown() override {
@@ -32,20 +37,22 @@ protected:
         PluginTest::TearDown();
     }
 
-    std::unique_ptr<qvhost::PluginInstance> Make(const std::string& material, float debris) {
-        auto instance = Instantiate(kWidth, kHeight);
+    std::unique_ptr<qvhost::PluginInstance> Make(const std::string& material, float debris, Size size = kPicture) {
+        auto instance = Instantiate(size.width, size.height);
         if (!instance)
             return nullptr;
         std::string error;
         EXPECT_TRUE(instance->SetParameter("Material", material, &error)) << error;
         EXPECT_TRUE(instance->SetParameter("Debris", debris));
         EXPECT_TRUE(instance->SetParameter("Grain", 0.0f));
+        // Pieces break off the keyed performer's outline; a full-frame mask has none.
+        EXPECT_TRUE(instance->SetParameter("Scope", std::string("Person"), &error)) << error;
         return instance;
     }
 
     // `frames` frames at 60 Hz host time; the pixels of the last one.
     std::vector<uint8_t> Run(qvhost::PluginInstance& instance, int frames, const qvhost::InputTexture& input) {
-        auto target = qvhost::HostFramebuffer::Create(kWidth, kHeight);
+        auto target = qvhost::HostFramebuffer::Create(kPicture.width, kPicture.height);
         for (int f = 0; f < frames; ++f) {
             instance.SetTime(f / 60.0);
             EXPECT_TRUE(instance.ProcessFrame(input, target));
@@ -111,14 +118,15 @@ TEST_F(DebrisEndToEnd, DebrisFrameWithoutPiecesShowsTheEffectOutput) {
 }
 
 // A performer who moves: the picture slides sideways and back.
-std::vector<qvhost::InputTexture> MovingInputs() {
+std::vector<qvhost::InputTexture> MovingInputs(Size size) {
     std::vector<qvhost::InputTexture> inputs;
-    const qvhost::Image base = qvhost::MakeSamplePicture(kWidth, kHeight);
+    const int width = size.width, height = size.height;
+    const qvhost::Image base = qvhost::MakeSamplePicture(width, height);
     for (int shift = -4; shift <= 4; shift += 2) {
-        qvhost::Image moved(kWidth, kHeight, base.alpha, base.origin);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const int from = std::clamp(x - shift, 0, kWidth - 1);
+        qvhost::Image moved(width, height, base.alpha, base.origin);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int from = std::clamp(x - shift, 0, width - 1);
                 std::copy(base.At(from, y), base.At(from, y) + 4, moved.At(x, y));
             }
         inputs.push_back(qvhost::InputTexture::Create(moved));
@@ -129,7 +137,7 @@ std::vector<qvhost::InputTexture> MovingInputs() {
 // Cycles through every material while the input moves; checks pixels, objects and state.
 std::vector<uint8_t> CycleMaterials(qvhost::PluginInstance& instance, const std::vector<qvhost::InputTexture>& inputs,
                                     int frames, int* objectsAfterWarmUp, int* objectsAtEnd) {
-    auto target = qvhost::HostFramebuffer::Create(kWidth, kHeight);
+    auto target = qvhost::HostFramebuffer::Create(inputs[0].Width(), inputs[0].Height());
     std::string error;
     for (int f = 0; f < frames; ++f) {
         if (f % 20 == 0) {
@@ -156,9 +164,9 @@ std::vector<uint8_t> CycleMaterials(qvhost::PluginInstance& instance, const std:
 }
 
 TEST_F(DebrisEndToEnd, SixHundredFramesOfCyclingMaterialsStayValidAndSteady) {
-    const std::vector<qvhost::InputTexture> inputs = MovingInputs();
+    const std::vector<qvhost::InputTexture> inputs = MovingInputs(kWide);
     const int before = qvtest::LiveGLObjects();
-    auto instance = Make("Auto", 1.0f);
+    auto instance = Make("Auto", 1.0f, kWide);
     ASSERT_NE(instance, nullptr);
     int warm = 0, end = 0;
     CycleMaterials(*instance, inputs, 600, &warm, &end);
@@ -168,10 +176,10 @@ TEST_F(DebrisEndToEnd, SixHundredFramesOfCyclingMaterialsStayValidAndSteady) {
 }
 
 TEST_F(DebrisEndToEnd, SameInputAndClockGiveTheSamePicture) {
-    const std::vector<qvhost::InputTexture> inputs = MovingInputs();
+    const std::vector<qvhost::InputTexture> inputs = MovingInputs(kWide);
     std::vector<uint8_t> last[2];
     for (auto& pixels : last) {
-        auto instance = Make("Sparks", 1.0f);
+        auto instance = Make("Sparks", 1.0f, kWide);
         ASSERT_NE(instance, nullptr);
         int warm = 0, end = 0;
         pixels = CycleMaterials(*instance, inputs, 60, &warm, &end);
@@ -179,13 +187,64 @@ TEST_F(DebrisEndToEnd, SameInputAndClockGiveTheSamePicture) {
     EXPECT_EQ(last[0], last[1]);
 }
 
+// Pixels that no input frame covers (with a margin of two pixels): the performer's
+// silhouette never reaches them, so whatever shows there was thrown off by debris.
+std::vector<bool> OutsideSilhouette(const std::vector<qvhost::InputTexture>& inputs) {
+    const int kWidth = kPicture.width, kHeight = kPicture.height;
+    std::vector<bool> outside(static_cast<size_t>(kWidth) * kHeight, true);
+    for (const qvhost::InputTexture& input : inputs) {
+        const std::vector<uint8_t> texels = qvhost::ReadTextureRGBA8(input.Name());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (texels[(static_cast<size_t>(y) * kWidth + x) * 4 + 3] == 0)
+                    continue;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight)
+                            outside[static_cast<size_t>(ny) * kWidth + nx] = false;
+                    }
+            }
+    }
+    return outside;
+}
+
+// The most visible pixels outside the silhouette over the first second of movement.
+int VisibleOutside(qvhost::PluginInstance& instance, const std::vector<qvhost::InputTexture>& inputs) {
+    const std::vector<bool> outside = OutsideSilhouette(inputs);
+    auto target = qvhost::HostFramebuffer::Create(kPicture.width, kPicture.height);
+    int best = 0;
+    for (int f = 0; f < 60; ++f) {
+        const size_t phase = static_cast<size_t>(f) % (2 * inputs.size() - 2);
+        instance.SetTime(f / 60.0);
+        EXPECT_TRUE(instance.ProcessFrame(inputs[phase < inputs.size() ? phase : 2 * inputs.size() - 2 - phase], target));
+        const std::vector<uint8_t> pixels = target.ReadRGBA8();
+        int visible = 0;
+        for (size_t p = 0; p < outside.size(); ++p)
+            visible += outside[p] && pixels[p * 4 + 3] > 25;
+        best = std::max(best, visible);
+    }
+    return best;
+}
+
+TEST_F(DebrisEndToEnd, MovingPerformerThrowsVisiblePiecesOnlyWithAMaterial) {
+    const std::vector<qvhost::InputTexture> inputs = MovingInputs(kPicture);
+    auto gasFire = Make("Gas Fire", 1.0f);
+    ASSERT_NE(gasFire, nullptr);
+    EXPECT_GT(VisibleOutside(*gasFire, inputs), 0) << "no piece left the silhouette";
+    gasFire.reset();
+    auto none = Make("None", 1.0f);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(VisibleOutside(*none, inputs), 0);
+}
+
 // A render-size change in the middle of a debris run swaps the effect target only.
 TEST_F(DebrisEndToEnd, RenderScaleChangesDuringDebris) {
-    auto instance = Make("Sparks", 1.0f);
+    auto instance = Make("Sparks", 1.0f, kWide);
     ASSERT_NE(instance, nullptr);
     std::string error;
-    const std::vector<qvhost::InputTexture> inputs = MovingInputs();
-    auto target = qvhost::HostFramebuffer::Create(kWidth, kHeight);
+    const std::vector<qvhost::InputTexture> inputs = MovingInputs(kWide);
+    auto target = qvhost::HostFramebuffer::Create(kWide.width, kWide.height);
     for (int f = 0; f < 12; ++f) {
         if (f % 4 == 0) {
             ASSERT_TRUE(instance->SetParameter("Render_Scale", std::string(f % 8 ? "50%" : "Full"), &error))
