@@ -65,10 +65,13 @@ bool ParseArgs(int argc, char** argv, Options* o) {
 int CpuBlocks(const Options& o) { return (o.cpuFrames + kCpuBlock - 1) / kCpuBlock; }
 int CpuFrames(const Options& o) { return CpuBlocks(o) * kCpuBlock; }
 
-bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance) {
+bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris) {
     if (!o.debris)
         return true;
-    return instance.SetParameter("Material", std::string("Gas Fire")) && instance.SetParameter("Debris", 1.0f);
+    if (!instance.SetParameter("Scope", std::string("Person")))
+        return false;
+    return !withDebris ||
+           (instance.SetParameter("Material", std::string("Gas Fire")) && instance.SetParameter("Debris", 1.0f));
 }
 
 std::vector<Size> Sizes(const Options& o) {

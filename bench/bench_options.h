@@ -36,7 +36,9 @@ int CpuFrames(const Options& o);
 
 std::vector<Size> Sizes(const Options& o);
 
-// The plug-in instance of a measurement: defaults, or the debris scenario's controls.
-bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance);
+// The plug-in instance of a measurement: defaults, or the debris scenario's controls (the
+// mask follows the key, so pieces break off the performer's outline; Material and Debris
+// only when withDebris, for the same frame without debris).
+bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris = true);
 
 }  // namespace qvbench

@@ -39,6 +39,7 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     if (opt.debris) {
         plain = host.Instantiate(size.width, size.height, &error);
         if (!plain) return Fail("instantiate failed: " + error), false;
+        if (!ConfigureScenario(opt, *plain, false)) return Fail("cannot set the scenario's parameters"), false;
     }
 
     int clock = 0, plainClock = 0;

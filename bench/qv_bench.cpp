@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     std::printf("context: %s\nplug-in: %s\n", renderer.c_str(), opt.plugin.c_str());
     if (opt.debris)
         std::printf("input: built-in sample picture at the output size, moved sideways every other frame;\n"
-                    "debris scenario: Material \"Gas Fire\", Debris 1, all other parameters at their defaults\n\n");
+                    "debris scenario: Scope \"Person\", Material \"Gas Fire\", Debris 1, all other parameters at their defaults\n\n");
     else
         std::printf("input: built-in sample picture at the output size; all parameters at their defaults\n\n");
 

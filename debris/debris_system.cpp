@@ -149,12 +149,15 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
                  {6, fields.motion, "motionTex"},
                  {7, state_[cur_][3].texture, "s3Tex"}},
                 [&](ShaderProgram& p) {
+                    SetFloat(p, "stage", static_cast<float>(stage));
+                    // The program keeps its uniforms: the other three passes change only `stage`.
+                    if (stage > 0)
+                        return;
                     SetFloat(p, "useMotion", fields.useMotion ? 1.0f : 0.0f);
                     SetFloat(p, "dt", fields.dt);
                     SetFloat(p, "amount", controls.amount);
                     SetFloat(p, "inertia", controls.inertia);
                     SetFloat(p, "seed", seed);
-                    SetFloat(p, "stage", static_cast<float>(stage));
                     SetFloat(p, "aspect", aspect);
                     SetFloat(p, "mG", material.mG);
                     SetFloat(p, "mTau", material.mTau);
