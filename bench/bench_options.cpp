@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 
+#include "host/plugin_host.h"
+
 namespace qvbench {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: qv-bench [--quick] [--frames N] [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
+                 "usage: qv-bench [--quick] [--debris] [--frames N] [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
+                 "  --debris      debris scenario: Material \"Gas Fire\", Debris 1, a moving input; the GPU\n"
+                 "                run also times the same input without debris to give the debris share\n"
                  "  --frames N    timed frames of each measurement per size, default 9\n"
                  "  --cpu-frames  steady frames of the CPU / GL object run (GALLIUM_NOOP=1), default 120\n"
                  "                (rounded up to a multiple of 10)\n"
@@ -46,6 +50,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
                 return false;
             }
             o->plugin = argv[++i];
+        } else if (arg == "--debris") {
+            o->debris = true;
         } else if (arg == "--noop-child") {
             o->noopChild = true;
         } else if (arg == "--stages-child") {
@@ -60,6 +66,15 @@ bool ParseArgs(int argc, char** argv, Options* o) {
 
 int CpuBlocks(const Options& o) { return (o.cpuFrames + kCpuBlock - 1) / kCpuBlock; }
 int CpuFrames(const Options& o) { return CpuBlocks(o) * kCpuBlock; }
+
+bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris) {
+    if (!o.debris)
+        return true;
+    if (!instance.SetParameter("Scope", std::string("Person")))
+        return false;
+    return !withDebris ||
+           (instance.SetParameter("Material", std::string("Gas Fire")) && instance.SetParameter("Debris", 1.0f));
+}
 
 std::vector<Size> Sizes(const Options& o) {
     if (o.quick) return {{1920, 1080}};

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace qvhost {
+class PluginInstance;
+}
+
 namespace qvbench {
 
 struct Options {
@@ -14,6 +18,7 @@ struct Options {
     std::string plugin = QV_PLUGIN_PATH;
     bool noopChild = false;    // internal: this process is the GALLIUM_NOOP child
     bool stagesChild = false;  // internal: this process is the FX_PASS_TIMES child
+    bool debris = false;       // the debris scenario: Material "Gas Fire", Debris 1, moving input
 };
 
 struct Size {
@@ -31,5 +36,10 @@ int CpuBlocks(const Options& o);
 int CpuFrames(const Options& o);
 
 std::vector<Size> Sizes(const Options& o);
+
+// The plug-in instance of a measurement: defaults, or the debris scenario's controls (the
+// mask follows the key, so pieces break off the performer's outline; Material and Debris
+// only when withDebris, for the same frame without debris).
+bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris = true);
 
 }  // namespace qvbench

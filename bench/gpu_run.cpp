@@ -9,6 +9,7 @@
 #include "bench/bench_fail.h"
 #include "bench/direct_entry.h"
 #include "bench/reference_passes.h"
+#include "bench/scenario_input.h"
 #include "bench/timing.h"
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
@@ -23,20 +24,38 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     out->size = size;
     std::string error;
     std::fprintf(stderr, "qv-bench: %dx%d: preparing input\n", size.width, size.height);
-    qvhost::InputTexture input = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(size.width, size.height));
+    std::vector<qvhost::InputTexture> inputs = ScenarioInputs(opt, size);
     qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(size.width, size.height);
-    if (!input.Valid() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer"), false;
+    if (inputs.empty() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer"), false;
+    const qvhost::InputTexture& input = inputs[0];
 
     std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
     if (!instance) return Fail("instantiate failed: " + error), false;
     instance->SetHostInfo("qv-bench", "1.0");
     instance->SetSampleRate(48000);
+    if (!ConfigureScenario(opt, *instance)) return Fail("cannot set the scenario's parameters"), false;
+    // The debris scenario also times the same frames without debris, in a second instance.
+    std::unique_ptr<qvhost::PluginInstance> plain;
+    if (opt.debris) {
+        plain = host.Instantiate(size.width, size.height, &error);
+        if (!plain) return Fail("instantiate failed: " + error), false;
+        if (!ConfigureScenario(opt, *plain, false)) return Fail("cannot set the scenario's parameters"), false;
+    }
 
-    int clock = 0;
+    int clock = 0, plainClock = 0;
     auto pluginFrame = [&]() {
-        entry.FeedClock(instance->Id(), clock++);
+        entry.FeedClock(instance->Id(), clock);
+        const qvhost::InputTexture& in = inputs[static_cast<size_t>(clock++) % inputs.size()];
         const double t0 = Seconds(CLOCK_MONOTONIC);
-        const bool ok = entry.Frame(instance->Id(), input, target);
+        const bool ok = entry.Frame(instance->Id(), in, target);
+        glFinish();
+        return ok ? Seconds(CLOCK_MONOTONIC) - t0 : -1.0;
+    };
+    auto plainFrame = [&]() {
+        entry.FeedClock(plain->Id(), plainClock);
+        const qvhost::InputTexture& in = inputs[static_cast<size_t>(plainClock++) % inputs.size()];
+        const double t0 = Seconds(CLOCK_MONOTONIC);
+        const bool ok = entry.Frame(plain->Id(), in, target);
         glFinish();
         return ok ? Seconds(CLOCK_MONOTONIC) - t0 : -1.0;
     };
@@ -58,8 +77,9 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     // Warm-up: the plug-in makes its targets on the first frames and its temporal passes
     // need a few frames; the driver compiles shader variants at first draw.
     std::fprintf(stderr, "qv-bench: %dx%d: warm-up\n", size.width, size.height);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (opt.debris ? 30 : 3); ++i) {
         if (pluginFrame() < 0) return Fail("process frame (code 17) failed during warm-up"), false;
+        if (plain && plainFrame() < 0) return Fail("process frame (code 17) failed during warm-up"), false;
     }
     for (int i = 0; i < 2; ++i) {
         copyFrame();
@@ -69,9 +89,10 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     qvhost::GLObjectWatch objects;
     objects.Begin();
     std::fprintf(stderr, "qv-bench: %dx%d: %d interleaved rounds\n", size.width, size.height, opt.frames);
+    const int variants = plain ? 4 : 3;
     for (int round = 0; round < opt.frames; ++round) {
-        for (int k = 0; k < 3; ++k) {
-            switch ((round + k) % 3) {
+        for (int k = 0; k < variants; ++k) {
+            switch ((round + k) % variants) {
                 case 0: {
                     const double t = pluginFrame();
                     if (t < 0) return Fail("process frame (code 17) failed"), false;
@@ -79,7 +100,13 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
                     break;
                 }
                 case 1: out->copy.push_back(copyFrame()); break;
-                default: out->thermal.push_back(thermalFrame()); break;
+                case 2: out->thermal.push_back(thermalFrame()); break;
+                default: {
+                    const double t = plainFrame();
+                    if (t < 0) return Fail("process frame (code 17) failed"), false;
+                    out->plain.push_back(t);
+                    break;
+                }
             }
         }
     }
@@ -99,7 +126,8 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     // Host objects go while the instance still lives (deleting the bound framebuffer
     // rebinds framebuffer 0), then the instance.
     target.Destroy();
-    input.Destroy();
+    inputs.clear();
+    if (plain) plain->Deinstantiate();
     instance->Deinstantiate();
     return true;
 }

@@ -15,6 +15,7 @@ namespace qvbench {
 struct GpuFigures {
     Size size{};
     std::vector<double> plugin, copy, thermal;  // seconds per frame
+    std::vector<double> plain;  // debris scenario: the same input without debris
     size_t contractViolations = 0;
     double coverage = 0;  // fraction of output pixels with alpha > 0
     qvhost::GLObjectChange census;

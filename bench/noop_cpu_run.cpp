@@ -14,6 +14,7 @@
 #include "bench/bench_fail.h"
 #include "bench/child_run.h"
 #include "bench/direct_entry.h"
+#include "bench/scenario_input.h"
 #include "bench/timing.h"
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
@@ -36,9 +37,10 @@ int RunNoopChild(const Options& opt) {
         NoopFigures f;
         f.size = size;
         f.censusWorks = censusWorks;
-        qvhost::InputTexture input = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(size.width, size.height));
+        std::vector<qvhost::InputTexture> inputs = ScenarioInputs(opt, size);
         qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(size.width, size.height);
-        if (!input.Valid() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer");
+        if (inputs.empty() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer");
+        auto input = [&](int n) -> const qvhost::InputTexture& { return inputs[static_cast<size_t>(n) % inputs.size()]; };
         {
             target.Clear(1.0f, 0.0f, 0.0f, 1.0f);
             const std::vector<uint8_t> px = target.ReadRGBA8();
@@ -48,11 +50,12 @@ int RunNoopChild(const Options& opt) {
         if (!instance) return Fail("instantiate failed (no-op run): " + error);
         instance->SetHostInfo("qv-bench", "1.0");
         instance->SetSampleRate(48000);
+        if (!ConfigureScenario(opt, *instance)) return Fail("cannot set the scenario's parameters (no-op run)");
 
         int clock = 0;
         for (int i = 0; i < 10; ++i) {
-            entry.FeedClock(instance->Id(), clock++);
-            if (!entry.Frame(instance->Id(), input, target)) return Fail("process frame failed (no-op run)");
+            entry.FeedClock(instance->Id(), clock);
+            if (!entry.Frame(instance->Id(), input(clock++), target)) return Fail("process frame failed (no-op run)");
         }
         qvhost::GLObjectWatch objects;
         objects.Begin();
@@ -65,8 +68,8 @@ int RunNoopChild(const Options& opt) {
             const double w0 = Seconds(CLOCK_MONOTONIC);
             bool ok = true;
             for (int i = 0; i < kCpuBlock; ++i) {
-                entry.FeedClock(instance->Id(), clock++);
-                ok = entry.Frame(instance->Id(), input, target) && ok;
+                entry.FeedClock(instance->Id(), clock);
+                ok = entry.Frame(instance->Id(), input(clock++), target) && ok;
             }
             const double w1 = Seconds(CLOCK_MONOTONIC);
             const double p1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -88,7 +91,7 @@ int RunNoopChild(const Options& opt) {
         std::fflush(stdout);
 
         target.Destroy();
-        input.Destroy();
+        inputs.clear();
         instance->Deinstantiate();
     }
     if (!host.Violations().empty()) std::fprintf(stderr, "%s\n", host.ViolationReport().c_str());
@@ -100,6 +103,7 @@ int RunNoop(const Options& opt, std::vector<NoopFigures>* figures) {
     std::vector<std::string> args = {"qv-bench", "--noop-child", "--cpu-frames", std::to_string(opt.cpuFrames),
                                      "--plugin", opt.plugin};
     if (opt.quick) args.push_back("--quick");
+    if (opt.debris) args.push_back("--debris");
     std::string text;
     const int status = RunSelf(args, "GALLIUM_NOOP", STDOUT_FILENO, &text);
     std::istringstream lines(text);

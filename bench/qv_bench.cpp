@@ -88,7 +88,11 @@ int main(int argc, char** argv) {
     bool objectsOk = true;
     std::printf("\nqv-bench  command: %s\n", command.c_str());
     std::printf("context: %s\nplug-in: %s\n", renderer.c_str(), opt.plugin.c_str());
-    std::printf("input: built-in sample picture at the output size; all parameters at their defaults\n\n");
+    if (opt.debris)
+        std::printf("input: built-in sample picture at the output size, moved sideways every other frame;\n"
+                    "debris scenario: Scope \"Person\", Material \"Gas Fire\", Debris 1, all other parameters at their defaults\n\n");
+    else
+        std::printf("input: built-in sample picture at the output size; all parameters at their defaults\n\n");
 
     std::printf("GPU time per frame (wall clock, glFinish after each frame), median of %d interleaved frames\n",
                 opt.frames);
@@ -106,6 +110,14 @@ int main(int argc, char** argv) {
                     f.contractViolations == 0 ? "ok" : "VIOLATED");
     }
     std::printf("(ms cells: median (minimum); ratios from the medians)\n");
+    for (const GpuFigures& f : gpu) {
+        if (f.plain.empty()) continue;
+        // The debris frame draws the main pass into its target and adds the debris stage.
+        const double withDebris = Median(f.plugin), without = Median(f.plain);
+        std::printf("%-10s debris frame %s ms, same frame without debris %s ms: debris stage %.1f ms = %.0f%% of the frame\n",
+                    SizeText(f.size).c_str(), cell(f.plugin).c_str(), cell(f.plain).c_str(), (withDebris - without) * 1e3,
+                    100.0 * (withDebris - without) / withDebris);
+    }
 
     std::printf("\nCPU time per plug-in frame (codes 20, 38, 17) with GALLIUM_NOOP=1 (driver does no work),\n"
                 "median of %d blocks of %d frames\n",

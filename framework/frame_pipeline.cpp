@@ -138,18 +138,13 @@ void FXBase::RunFieldsStage(FrameState& frame) {
     }
 }
 
-// Debris simulation and composite; no debris resources exist yet, so no frame is a debris frame.
-bool FXBase::EnsureDebrisResources(int /*width*/, int /*height*/) {
-    return false;
-}
-void FXBase::RunDebrisStage(FrameState& /*frame*/) {}
 
 void FXBase::ChooseMainTarget(FrameState& frame) {
     frame.kind = FrameKind::Direct;
     const int material = frame_geometry::RoundHalfAway(ParamValue(pipelineParams_.material, 0.0f));
     const float debris = ParamValue(pipelineParams_.debris, 0.0f);
     if (material != 0 && debris > 0.001f && EnsureDebrisResources(frame.renderWidth, frame.renderHeight)) {
-        UseOffscreenTarget(frame, FrameKind::Debris, debrisEffectTarget_->target);
+        UseOffscreenTarget(frame, FrameKind::Debris, debris_.EffectTarget());
         return;
     }
     if (frame.renderScale >= 0.999f)

@@ -10,6 +10,7 @@
 #include "analysis/input_stabiliser.h"
 #include "analysis/motion_reveal.h"
 #include "diagnostics/perf_log.h"
+#include "debris/debris_system.h"
 #include "framework/bar_clock.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/target_pool.h"
@@ -151,7 +152,16 @@ private:
 
     // Targets.
     PoolTargetRef scaledTarget_ = nullptr;
-    PoolTargetRef debrisEffectTarget_ = nullptr;  // the effect's picture under the debris
+
+    // Debris: pieces, atlas, programs and the effect target under them (debris/debris_stage.cpp).
+    struct DebrisParams {
+        bool resolved = false;
+        ffglqs::Param* collide = nullptr;
+        ffglqs::Param* ground = nullptr;
+        ffglqs::Param* inertia = nullptr;
+    };
+    DebrisSystem debris_;
+    DebrisParams debrisParams_;
 
     // Lives as long as the instance; GL release does not reset it.
     BarClock barClock_;

@@ -14,4 +14,12 @@ inline std::string CaseName(std::string label) {
     return label;
 }
 
+// Test-name generator for parameterised cases whose parameter has a `label`.
+struct LabelName {
+    template <typename Info>
+    std::string operator()(const Info& param) const {
+        return CaseName(param.param.label);
+    }
+};
+
 }  // namespace qvtest

@@ -21,6 +21,11 @@
 #include "framework/fx_base.h"
 #include "host/gl_state_contract.h"
 #include "platform/gl.h"
+#include "shaders/debris_atlas.h"
+#include "shaders/debris_bins.h"
+#include "shaders/debris_draw.h"
+#include "shaders/debris_sim.h"
+#include "shaders/pass_shaders.h"
 #include "shaders/quickstart.h"
 #include "shell/param.h"
 #include "shell/shader_program.h"
@@ -66,7 +71,7 @@ public:
     }
 };
 
-enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, EffectVertex };
+enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, DebrisSim, DebrisAtlas, DebrisBins, DebrisDraw, EffectVertex };
 
 struct ComposedProgram {
     const char* name;
@@ -80,6 +85,10 @@ const ComposedProgram kFragmentPrograms[] = {
     {"MemoryMain", ProgramId::MemoryMain, false, "Amount"},
     {"MemoryPre", ProgramId::MemoryPre, false, "inputTexture"},
     {"MemoryState", ProgramId::MemoryState, false, "stateTex"},
+    {"DebrisSim", ProgramId::DebrisSim, false, "mCollide"},
+    {"DebrisAtlas", ProgramId::DebrisAtlas, false, "prevAtlas"},
+    {"DebrisBins", ProgramId::DebrisBins, false, "mExpand"},
+    {"DebrisDraw", ProgramId::DebrisDraw, false, "mShape"},
 };
 
 std::vector<ComposedProgram> AllPrograms() {
@@ -112,6 +121,10 @@ std::string ProgramText(ProgramId id) {
         MemoryTestEffect effect;
         return effect.BuildFragmentSource(effect.GetStateSource());
     }
+    case ProgramId::DebrisSim: return kDebrisSimFS;
+    case ProgramId::DebrisAtlas: return kDebrisAtlasFS;
+    case ProgramId::DebrisBins: return kDebrisBinsFS;
+    case ProgramId::DebrisDraw: return kDebrisDrawFS;
     case ProgramId::EffectVertex: return kEffectVS;
     }
     return std::string();
@@ -205,7 +218,10 @@ TEST_P(GlslangDriver, CompilesAndLinksComposedProgram) {
     qvhost::GlStateContract contract;
     contract.Before();
     ShaderProgram shader;
-    const bool compiled = shader.Compile(kEffectVS, "", text);
+    // The framework's own passes pair with the quad vertex shader, effect programs with the effect's.
+    const bool ownPass = program.id == ProgramId::DebrisSim || program.id == ProgramId::DebrisAtlas ||
+                         program.id == ProgramId::DebrisBins || program.id == ProgramId::DebrisDraw;
+    const bool compiled = shader.Compile(ownPass ? kQuadVS : kEffectVS, "", text);
     GLint linked = GL_FALSE;
     GLint location = -1;
     if (compiled) {

@@ -1,0 +1,235 @@
+#include "debris/debris_system.h"
+
+#include <cmath>
+
+#include "shaders/debris_atlas.h"
+#include "shaders/debris_bins.h"
+#include "shaders/debris_draw.h"
+#include "shaders/debris_sim.h"
+#include "shaders/pass_shaders.h"
+
+namespace {
+
+const RenderTarget kNoTarget;
+
+void SetFloat(ShaderProgram& program, const char* name, float value) {
+    glUniform1f(program.UniformLocation(name), value);
+}
+
+}  // namespace
+
+const RenderTarget& DebrisSystem::EffectTarget() const {
+    return effectTarget_ ? effectTarget_->target : kNoTarget;
+}
+
+float DebrisSystem::Seed() const {
+    return static_cast<float>(frameCounter_ % 9973u) * 0.61803f + 1.0f;
+}
+
+float DebrisSystem::Aspect() const {
+    if (storedHeight_ < 1)
+        return 1.7778f;
+    return static_cast<float>(storedWidth_) / static_cast<float>(storedHeight_);
+}
+
+bool DebrisSystem::CompilePrograms() {
+    if (simProgram_.IsReady() && drawProgram_.IsReady() && atlasProgram_.IsReady() && binsProgram_.IsReady())
+        return true;
+    if (compileFailed_)
+        return false;
+    // Compile all of them even after one fails, so every error is reported.
+    bool ok = simProgram_.Compile(kQuadVS, "", kDebrisSimFS);
+    ok = drawProgram_.Compile(kQuadVS, "", kDebrisDrawFS) && ok;
+    ok = atlasProgram_.Compile(kQuadVS, "", kDebrisAtlasFS) && ok;
+    ok = binsProgram_.Compile(kQuadVS, "", kDebrisBinsFS) && ok;
+    if (!ok) {
+        ReleasePrograms();
+        compileFailed_ = true;
+    }
+    return ok;
+}
+
+bool DebrisSystem::CreateStateTargets() {
+    bool ok = true;
+    for (auto& copy : state_)
+        for (RenderTarget& row : copy)
+            ok = ok && row.Create(kPieces, 1, GL_RGBA32F);
+    for (RenderTarget& atlas : atlas_)
+        ok = ok && atlas.Create(kAtlasWidth, kAtlasHeight, GL_RGBA8);
+    ok = ok && bins_.Create(kBinColumns, kBinRows, GL_RGBA32F);
+    if (!ok) {
+        ReleaseStateTargets();
+        return false;
+    }
+    // All pieces start dead; tiles start transparent.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Viewport hostViewport{viewport[0], viewport[1], viewport[2], viewport[3]};
+    for (auto& copy : state_)
+        for (RenderTarget& row : copy)
+            ClearTarget(row, hostViewport);
+    for (RenderTarget& atlas : atlas_)
+        ClearTarget(atlas, hostViewport);
+    return true;
+}
+
+void DebrisSystem::ReleaseStateTargets() {
+    for (auto& copy : state_)
+        for (RenderTarget& row : copy)
+            row.Release();
+    for (RenderTarget& atlas : atlas_)
+        atlas.Release();
+    bins_.Release();
+}
+
+void DebrisSystem::ReleasePrograms() {
+    simProgram_.Release();
+    drawProgram_.Release();
+    atlasProgram_.Release();
+    binsProgram_.Release();
+}
+
+bool DebrisSystem::Ensure(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return false;
+    if (!CompilePrograms())
+        return false;
+    if (!AcquirePoolTarget(effectTarget_, width, height))
+        return false;
+    if (storedWidth_ == width && storedHeight_ == height && state_[0][0].Exists())
+        return true;
+    if (!state_[0][0].Exists()) {
+        if (!CreateStateTargets())
+            return false;
+        cur_ = 0;
+    }
+    storedWidth_ = width;
+    storedHeight_ = height;
+    return true;
+}
+
+void DebrisSystem::Release() {
+    ReleasePrograms();
+    compileFailed_ = false;
+    ReleasePoolTarget(effectTarget_);
+    ReleaseStateTargets();
+    storedWidth_ = 0;
+    storedHeight_ = 0;
+}
+
+void DebrisSystem::AdvanceClocks(float dt) {
+    particleClock_ = std::fmod(particleClock_ + dt, 4096.0f);
+    ++frameCounter_;  // unsigned: wraps
+}
+
+void DebrisSystem::RunFrame(const DebrisFields& fields, const DebrisControls& controls,
+                            const DebrisMaterial& material, const FullscreenQuad& quad, const Viewport& hostViewport) {
+    if (!Ready())
+        return;
+    AdvanceClocks(fields.dt);
+    Simulate(fields, controls, material, quad, hostViewport);
+    Capture(quad, hostViewport);
+    Flip();
+    Draw(material, fields.dt, quad, hostViewport);
+}
+
+void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& controls,
+                            const DebrisMaterial& material, const FullscreenQuad& quad, const Viewport& hostViewport) {
+    const float aspect = Aspect();
+    const float seed = Seed();
+    const float collide = EffectiveCollide(material, controls);
+    for (int stage = 0; stage < kRows; ++stage) {
+        RunPass(simProgram_, state_[1 - cur_][stage], quad, hostViewport,
+                {{0, EffectTarget().texture, "fxTex"},
+                 {1, state_[cur_][0].texture, "s0Tex"},
+                 {2, state_[cur_][1].texture, "s1Tex"},
+                 {3, state_[cur_][2].texture, "s2Tex"},
+                 {4, fields.physics, "physTex"},
+                 {5, fields.mask, "fieldTex"},
+                 {6, fields.motion, "motionTex"},
+                 {7, state_[cur_][3].texture, "s3Tex"}},
+                [&](ShaderProgram& p) {
+                    SetFloat(p, "stage", static_cast<float>(stage));
+                    // The program keeps its uniforms: the other three passes change only `stage`.
+                    if (stage > 0)
+                        return;
+                    SetFloat(p, "useMotion", fields.useMotion ? 1.0f : 0.0f);
+                    SetFloat(p, "dt", fields.dt);
+                    SetFloat(p, "amount", controls.amount);
+                    SetFloat(p, "inertia", controls.inertia);
+                    SetFloat(p, "seed", seed);
+                    SetFloat(p, "aspect", aspect);
+                    SetFloat(p, "mG", material.mG);
+                    SetFloat(p, "mTau", material.mTau);
+                    SetFloat(p, "mInherit", material.mInherit);
+                    SetFloat(p, "mPop", material.mPop);
+                    SetFloat(p, "mSpin", material.mSpin);
+                    SetFloat(p, "mLife", material.mLife);
+                    SetFloat(p, "mSizeMin", material.mSizeMin);
+                    SetFloat(p, "mSizeMax", material.mSizeMax);
+                    SetFloat(p, "mSpawn", material.mSpawn);
+                    SetFloat(p, "mDrip", material.mDrip);
+                    SetFloat(p, "mTurb", material.mTurb);
+                    SetFloat(p, "mSizeBy", material.mSizeBy);
+                    SetFloat(p, "mRest", material.mRest);
+                    SetFloat(p, "mFric", material.mFric);
+                    SetFloat(p, "mCollide", collide);
+                    SetFloat(p, "mFloor", controls.ground);
+                });
+    }
+}
+
+void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewport) {
+    const int next = 1 - cur_;
+    RunPass(atlasProgram_, atlas_[next], quad, hostViewport,
+            {{0, EffectTarget().texture, "fxTex"},
+             {1, atlas_[cur_].texture, "prevAtlas"},
+             {2, state_[next][0].texture, "s0Tex"},
+             {3, state_[next][2].texture, "s2Tex"}},
+            [&](ShaderProgram& p) { SetFloat(p, "aspect", Aspect()); });
+}
+
+void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
+                        const Viewport& hostViewport) {
+    const float aspect = Aspect();
+    if (useBins_) {
+        RunPass(binsProgram_, bins_, quad, hostViewport,
+                {{0, state_[cur_][0].texture, "s0Tex"},
+                 {1, state_[cur_][1].texture, "s1Tex"},
+                 {2, state_[cur_][2].texture, "s2Tex"},
+                 {3, state_[cur_][3].texture, "s3Tex"}},
+                [&](ShaderProgram& p) {
+                    SetFloat(p, "aspect", aspect);
+                    SetFloat(p, "lastDt", lastDt);
+                    SetFloat(p, "mStretch", material.mStretch);
+                    SetFloat(p, "mExpand", material.mExpand);
+                    SetFloat(p, "mFlutA", material.mFlutA);
+                });
+    }
+
+    // Into the framebuffer the host bound; the shader composites, so no blend state is set.
+    hostViewport.Apply();
+    ffglex::ScopedShaderBinding shader(drawProgram_.Program());
+    TextureUnitSet textures;
+    textures.Bind(drawProgram_, 0, EffectTarget().texture, "fxTex");
+    textures.Bind(drawProgram_, 1, atlas_[cur_].texture, "atlasTex");
+    textures.Bind(drawProgram_, 2, state_[cur_][0].texture, "s0Tex");
+    textures.Bind(drawProgram_, 3, state_[cur_][1].texture, "s1Tex");
+    textures.Bind(drawProgram_, 4, state_[cur_][2].texture, "s2Tex");
+    textures.Bind(drawProgram_, 5, state_[cur_][3].texture, "s3Tex");
+    textures.Bind(drawProgram_, 6, bins_.texture, "binTex");
+    SetFloat(drawProgram_, "useBins", useBins_ ? 1.0f : 0.0f);
+    SetFloat(drawProgram_, "aspect", aspect);
+    SetFloat(drawProgram_, "ptime", particleClock_);
+    SetFloat(drawProgram_, "lastDt", lastDt);
+    SetFloat(drawProgram_, "mLife", material.mLife);
+    SetFloat(drawProgram_, "mStretch", material.mStretch);
+    SetFloat(drawProgram_, "mExpand", material.mExpand);
+    SetFloat(drawProgram_, "mTwinkle", material.mTwinkle);
+    SetFloat(drawProgram_, "mAdditive", material.mAdditive);
+    SetFloat(drawProgram_, "mQuant", material.mQuant);
+    SetFloat(drawProgram_, "mFlutA", material.mFlutA);
+    SetFloat(drawProgram_, "mFlutW", material.mFlutW);
+    glUniform1i(drawProgram_.UniformLocation("mShape"), material.mShape);
+    quad.Draw();
+}

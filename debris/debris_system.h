@@ -1,0 +1,97 @@
+// The debris of one effect instance: 96 pieces whose state lives in float textures (one
+// texel per piece, four rows, ping-pong), advanced by four simulation passes per debris
+// frame, their pictures in a 12 x 8 tile atlas captured at birth, and the draw pass that
+// composites them over the effect output into the host framebuffer.
+#pragma once
+
+#include <cstdint>
+
+#include "debris/debris_materials.h"
+#include "framework/gl/pass_runner.h"
+#include "framework/gl/render_target.h"
+#include "framework/gl/target_pool.h"
+#include "shell/fullscreen_quad.h"
+#include "shell/shader_program.h"
+
+// The analysis fields of the current frame as the simulation reads them.
+struct DebrisFields {
+    GLuint mask = 0;      // r mask, g soft, b wide
+    GLuint motion = 0;    // r trail; the mask again for effects without motion controls
+    GLuint physics = 0;   // rg body velocity, uv per second
+    bool useMotion = false;
+    float dt = 1.0f / 60.0f;  // the analysis time step
+};
+
+class DebrisSystem {
+public:
+    static constexpr int kPieces = 96;
+    static constexpr int kRows = 4;
+    static constexpr int kAtlasWidth = 384;
+    static constexpr int kAtlasHeight = 256;
+    static constexpr int kBinColumns = 32;  // grid of the draw pass's piece bins
+    static constexpr int kBinRows = 18;
+
+    // Compiles the programs (once; a failure disables debris until Release), acquires the
+    // render-size effect target and creates the state and atlas targets (once, cleared).
+    // A new render size replaces only the effect target: the pieces keep their state. The
+    // viewport is as before afterwards.
+    bool Ensure(int width, int height);
+    // Every GL object goes; sizes and the compile failure are forgotten. The counters stay.
+    void Release();
+
+    // The whole debris frame after the main pass drew the effect target: clocks, the four
+    // simulation passes, the atlas capture, the flip and the draw pass into the framebuffer
+    // bound now, at hostViewport.
+    void RunFrame(const DebrisFields& fields, const DebrisControls& controls, const DebrisMaterial& material,
+                  const FullscreenQuad& quad, const Viewport& hostViewport);
+
+    // The steps of RunFrame, in its order.
+    void AdvanceClocks(float dt);
+    void Simulate(const DebrisFields& fields, const DebrisControls& controls, const DebrisMaterial& material,
+                  const FullscreenQuad& quad, const Viewport& hostViewport);
+    void Capture(const FullscreenQuad& quad, const Viewport& hostViewport);
+    void Flip() { cur_ = 1 - cur_; }
+    void Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad, const Viewport& hostViewport);
+
+    // Draw with the piece bins (the default) or visit every piece at every pixel; both give
+    // the same picture.
+    void SetUseBins(bool use) { useBins_ = use; }
+
+    bool Ready() const { return effectTarget_ != nullptr && state_[0][0].Exists(); }
+    bool CompileFailed() const { return compileFailed_; }
+    const RenderTarget& EffectTarget() const;  // render size; what the main pass draws into
+    const RenderTarget& StateRow(int row, int copy) const { return state_[copy][row]; }
+    const RenderTarget& Atlas(int copy) const { return atlas_[copy]; }
+    RenderTarget& StateRow(int row, int copy) { return state_[copy][row]; }
+    RenderTarget& Atlas(int copy) { return atlas_[copy]; }
+    const RenderTarget& Bins() const { return bins_; }
+    int Current() const { return cur_; }
+    uint32_t FrameCounter() const { return frameCounter_; }
+    float ParticleClock() const { return particleClock_; }
+    // Frame seed of the hashes: (counter mod 9973) * 0.61803 + 1.
+    float Seed() const;
+    // Stored width / height of the effect target, 1.7778 before there is one.
+    float Aspect() const;
+
+private:
+    bool CompilePrograms();
+    void ReleasePrograms();
+    bool CreateStateTargets();
+    void ReleaseStateTargets();
+
+    ShaderProgram simProgram_;
+    ShaderProgram drawProgram_;
+    ShaderProgram atlasProgram_;
+    ShaderProgram binsProgram_;
+    bool compileFailed_ = false;
+    PoolTargetRef effectTarget_ = nullptr;
+    RenderTarget state_[2][kRows];  // [copy][row]
+    RenderTarget atlas_[2];
+    RenderTarget bins_;
+    bool useBins_ = true;
+    int cur_ = 0;
+    int storedWidth_ = 0;
+    int storedHeight_ = 0;
+    uint32_t frameCounter_ = 0;
+    float particleClock_ = 0.0f;
+};

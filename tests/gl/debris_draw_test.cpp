@@ -1,0 +1,244 @@
+// The debris atlas capture and draw pass on real pixels: with no living piece the effect
+// output comes through unchanged (stretched, colours clamped to alpha); back pieces hide
+// behind opaque output and front pieces cover it; a tile captured half outside the frame
+// repeats the edge texels; tiles of pieces not born this frame keep their picture.
+#include <cmath>
+#include <vector>
+
+#include "tests/gl/debris_fixture.h"
+
+namespace {
+
+using qvtest::DebrisTest;
+using qvtest::Piece;
+using qvtest::Texel;
+
+class DebrisDraw : public DebrisTest {
+protected:
+    static constexpr int kWidth = 32;
+    static constexpr int kHeight = 18;
+
+    void SetUp() override {
+        DebrisTest::SetUp();
+        ASSERT_TRUE(debris_.Ensure(kWidth, kHeight));
+    }
+
+    // The draw pass into a host framebuffer of the given size; returns its pixels (0..1).
+    std::vector<float> DrawInto(int width, int height, int material) {
+        auto target = qvhost::HostFramebuffer::Create(width, height);
+        target.BindForFrame();
+        const qvhost::HostBindings host = qvhost::CaptureHostBindings();
+        debris_.Draw(kDebrisMaterials[material], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
+        ExpectHostState("the debris draw pass", host);
+        std::vector<float> pixels = target.ReadFloat();
+        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        return pixels;
+    }
+
+    // A living piece at the centre of the frame with a red opaque tile.
+    void CentrePiece(float z) {
+        Piece p;
+        p.px = 0.5f;
+        p.py = 0.5f;
+        p.life = 0.8f;
+        p.size = 0.15f;
+        p.seed = 10.0f;
+        p.lifeS = 1.0f;
+        p.z = z;
+        WritePieces({p});
+        Fill(debris_.Atlas(debris_.Current()), [](float, float) { return Texel{1, 0, 0, 1}; });
+    }
+};
+
+TEST_F(DebrisDraw, WithoutPiecesTheOutputComesThroughClampedToAlpha) {
+    // Premultiplied colours, some above their alpha (invalid) to be clamped.
+    Fill(debris_.EffectTarget(), [](float u, float v) {
+        return Texel{u, 0.8f * v, 0.4f, 0.25f + 0.5f * u};
+    });
+    const std::vector<float> source = ReadFloats(debris_.EffectTarget());
+    const std::vector<float> out = DrawInto(kWidth, kHeight, qvtest::kFragment);
+    ASSERT_EQ(out.size(), source.size());
+    for (size_t p = 0; p < out.size(); p += 4) {
+        const float a = source[p + 3];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(out[p + c], std::min(source[p + c], a), 1.0f / 255) << "pixel " << p / 4 << " channel " << c;
+        EXPECT_NEAR(out[p + 3], a, 1.0f / 255);
+    }
+}
+
+TEST_F(DebrisDraw, OutputIsStretchedToTheHostViewport) {
+    Fill(debris_.EffectTarget(), [](float, float) { return Texel{0.9f, 0.3f, 0.2f, 0.6f}; });
+    const std::vector<float> out = DrawInto(3 * kWidth, 2 * kHeight, qvtest::kSolid);
+    for (size_t p = 0; p < out.size(); p += 4) {
+        EXPECT_NEAR(out[p + 0], 0.6f, 1.5f / 255);
+        EXPECT_NEAR(out[p + 1], 0.3f, 1.5f / 255);
+        EXPECT_NEAR(out[p + 2], 0.2f, 1.5f / 255);
+        EXPECT_NEAR(out[p + 3], 0.6f, 1.5f / 255);
+    }
+}
+
+TEST_F(DebrisDraw, BackPiecesHideBehindOpaqueOutputFrontPiecesCoverIt) {
+    Fill(debris_.EffectTarget(), [](float, float) { return Texel{0.2f, 0.5f, 0.2f, 1.0f}; });
+    const std::vector<float> source = ReadFloats(debris_.EffectTarget());
+    const size_t centre = (static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+
+    CentrePiece(0.0f);
+    const std::vector<float> behind = DrawInto(kWidth, kHeight, qvtest::kFragment);
+    for (size_t i = 0; i < behind.size(); ++i)
+        EXPECT_NEAR(behind[i], source[i], 0.5f / 255) << "value " << i;
+
+    CentrePiece(-0.5f);
+    const std::vector<float> front = DrawInto(kWidth, kHeight, qvtest::kFragment);
+    EXPECT_GT(front[centre + 0], front[centre + 1] + 0.2f) << "red piece over green output";
+    EXPECT_NEAR(front[centre + 3], 1.0f, 1.0f / 255);
+    EXPECT_NEAR(front[0], source[0], 0.5f / 255);  // the corner is far from the piece
+
+    // Over transparent output the back piece shows.
+    Fill(debris_.EffectTarget(), [](float, float) { return Texel{0, 0, 0, 0}; });
+    CentrePiece(0.0f);
+    const std::vector<float> alone = DrawInto(kWidth, kHeight, qvtest::kFragment);
+    EXPECT_GT(alone[centre + 3], 0.5f);
+    EXPECT_GT(alone[centre + 0], alone[centre + 1] + 0.2f);
+    for (size_t p = 0; p < alone.size(); p += 4)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(alone[p + c], alone[p + 3] + 0.5f / 255);
+}
+
+TEST_F(DebrisDraw, TileOfAPieceBornAtTheEdgeRepeatsTheEdgeTexels) {
+    // The effect output changes only along x, so rows do not blend.
+    Fill(debris_.EffectTarget(), [](float u, float) { return Texel{u, 1.0f - u, 0.5f, 1.0f}; });
+    const std::vector<float> source = ReadFloats(debris_.EffectTarget());
+    const float edgeRed = source[0];
+    // Piece 13 (column 1, row 1 of the atlas) was just born on the left edge; piece 14 was not.
+    std::vector<Piece> pieces(15);
+    pieces[13].px = 0.0f;
+    pieces[13].py = 0.5f;
+    pieces[13].life = 1.0f;
+    pieces[13].size = 0.2f;
+    pieces[13].spawned = 1.0f;
+    const int next = 1 - debris_.Current();
+    WritePieces(pieces, next);
+    Fill(debris_.Atlas(debris_.Current()), [](float, float) { return Texel{0, 0, 1, 1}; });
+
+    debris_.Capture(quad_, Viewport{});
+    ExpectHostState("the atlas pass");
+    const std::vector<float> atlas = ReadFloats(debris_.Atlas(next));
+    const float aspect = debris_.Aspect();
+    auto texel = [&](int x, int y) { return &atlas[(static_cast<size_t>(y) * DebrisSystem::kAtlasWidth + x) * 4]; };
+    int outside = 0, inside = 0;
+    float lastInside = -1.0f;
+    for (int ty = 0; ty < 32; ++ty)
+        for (int tx = 0; tx < 32; ++tx) {
+            const float* t = texel(32 + tx, 32 + ty);
+            const float locX = (tx + 0.5f) / 16.0f - 1.0f;
+            const float sampleX = locX * 0.2f / aspect;  // birth point x = 0
+            if (sampleX < -0.5f / kWidth) {
+                ++outside;
+                EXPECT_NEAR(t[0], edgeRed, 0.5f / 255) << tx << "," << ty;
+            } else if (sampleX > 0.5f / kWidth) {
+                ++inside;
+                EXPECT_GE(t[0], edgeRed - 0.5f / 255);
+                if (ty == 0) {
+                    EXPECT_GE(t[0], lastInside - 0.5f / 255);  // the ramp continues inside
+                    lastInside = t[0];
+                }
+            }
+        }
+    EXPECT_GT(outside, 300);
+    EXPECT_GT(inside, 300);
+    EXPECT_GT(lastInside, edgeRed + 0.05f);
+    // A tile whose piece was not born keeps the previous atlas.
+    const float* kept = texel(2 * 32 + 5, 32 + 5);
+    EXPECT_EQ(kept[0], 0.0f);
+    EXPECT_EQ(kept[2], 1.0f);
+}
+
+// A piece low over the floor darkens the bottom strip under it where the output is not
+// opaque; higher up it casts nothing.
+TEST_F(DebrisDraw, FloorShadowUnderLowPieces) {
+    const int width = 64, height = 36;
+    struct Case {
+        float y;
+        bool shadow;
+    };
+    for (const Case c : {Case{0.17f, true}, Case{0.26f, false}}) {
+        Piece p;
+        p.px = 0.5f;
+        p.py = c.y;
+        p.life = 0.8f;
+        p.size = 0.06f;
+        p.lifeS = 1.0f;
+        WritePieces({p});
+        Fill(debris_.EffectTarget(), [](float, float) { return Texel{0, 0, 0, 0}; });
+        const std::vector<float> clear = DrawInto(width, height, qvtest::kSolid);
+        auto at = [&](const std::vector<float>& px, int x, int y) { return &px[(static_cast<size_t>(y) * width + x) * 4]; };
+        const float* under = at(clear, width / 2, 1);  // the floor line, 0.03 above the bottom
+        if (c.shadow) {
+            EXPECT_GT(under[3], 0.03f) << "y " << c.y;
+            EXPECT_LT(under[0], 0.01f);  // a shadow is black
+            EXPECT_LT(at(clear, width / 2 - 12, 1)[3], under[3]);  // soft, centred under the piece
+        } else {
+            EXPECT_EQ(under[3], 0.0f) << "y " << c.y;
+        }
+        EXPECT_EQ(at(clear, width / 2 + 24, 4)[3], 0.0f);  // above the strip, away from the piece
+
+        Fill(debris_.EffectTarget(), [](float, float) { return Texel{0.3f, 0.3f, 0.3f, 1.0f}; });
+        const std::vector<float> opaque = DrawInto(width, height, qvtest::kSolid);
+        EXPECT_NEAR(at(opaque, width / 2, 0)[0], 0.3f, 1.0f / 255);
+    }
+}
+
+// Many pieces of every material, front and back, near the floor and at the edges: the draw
+// pass that visits only each cell's binned pieces gives exactly the picture of the pass that
+// visits all 96 at every pixel.
+TEST_F(DebrisDraw, BinnedDrawMatchesTheFullLoop) {
+    Fill(debris_.EffectTarget(), [](float u, float v) {
+        const float a = u < 0.4f ? 1.0f : (v < 0.5f ? 0.0f : 0.6f);
+        return Texel{0.7f * a, 0.4f * u * a, 0.3f * v * a, a};
+    });
+    Fill(debris_.Atlas(debris_.Current()), [](float u, float v) { return Texel{u, v, 0.5f, 1.0f}; });
+    uint32_t state = 12345u;
+    auto next = [&state](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    std::vector<Piece> pieces(DebrisSystem::kPieces);
+    for (Piece& p : pieces) {
+        p.px = next(-0.1f, 1.1f);
+        p.py = next(-0.05f, 1.1f);
+        p.vx = next(-2.0f, 2.0f);
+        p.vy = next(-2.0f, 2.0f);
+        p.life = next(-0.3f, 1.0f);
+        p.ang = next(-3.0f, 3.0f);
+        p.size = next(0.003f, 0.06f);
+        p.seed = next(0.0f, 97.0f);
+        p.lifeS = 1.0f;
+        p.z = next(-1.0f, 2.0f);
+        p.tilt = next(-3.0f, 3.0f);
+    }
+    WritePieces(pieces);
+    const int width = 2 * kWidth, height = 2 * kHeight;
+    for (int material = 0; material < kDebrisMaterialCount; ++material) {
+        debris_.SetUseBins(false);
+        const std::vector<float> full = DrawInto(width, height, material);
+        debris_.SetUseBins(true);
+        const std::vector<float> binned = DrawInto(width, height, material);
+        ASSERT_EQ(full.size(), binned.size());
+        size_t differing = 0, changed = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            differing += full[i] != binned[i];
+        }
+        const std::vector<float> none = [&] {
+            WritePieces({});
+            std::vector<float> out = DrawInto(width, height, material);
+            WritePieces(pieces);
+            return out;
+        }();
+        for (size_t i = 0; i < full.size(); ++i)
+            changed += full[i] != none[i];
+        EXPECT_EQ(differing, 0u) << "material " << material;
+        EXPECT_GT(changed, full.size() / 50) << "material " << material << ": the pieces hardly show";
+    }
+}
+
+}  // namespace
