@@ -82,6 +82,19 @@ InputTexture InputTexture::Create(const Image& image, int hardwareWidth, int har
     return t;
 }
 
+bool InputTexture::Upload(const Image& image) {
+    if (name_ == 0 || image.width != width_ || image.height != height_ ||
+        image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
+        return false;
+    const Image gl = ToGlLayout(image);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.width, gl.height, GL_RGBA, GL_UNSIGNED_BYTE, gl.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 FFGLTextureStruct InputTexture::Record() const {
     FFGLTextureStruct r;
     r.Width = static_cast<FFUInt32>(width_);

@@ -32,6 +32,11 @@ public:
     static InputTexture Create(const Image& image, int hardwareWidth = 0, int hardwareHeight = 0,
                                const uint8_t padding[4] = nullptr);
 
+    // Replaces the visible picture with `image` of the same width and height (any
+    // convention), as a host does from one frame to the next; the padding stays. False when
+    // the sizes differ or GL fails.
+    bool Upload(const Image& image);
+
     bool Valid() const { return name_ != 0; }
     FFGLuint Name() const { return name_; }
     int Width() const { return width_; }

@@ -1,0 +1,49 @@
+// Outputs written under a temporary name beside their final place and moved there only when
+// complete, so an interrupted or failed render never leaves a half-written file under the
+// name the user asked for. Whatever is not committed is removed by the destructor.
+#pragma once
+
+#include <string>
+
+namespace qvhost {
+
+// One file. The temporary name keeps the extension (ffmpeg picks the container by it).
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile() { Discard(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates the parent directories and the (empty) temporary file, which proves the place
+    // is writable. False with a message otherwise.
+    bool Prepare(const std::string& finalPath, std::string* error);
+    const std::string& TempPath() const { return temp_; }
+    const std::string& FinalPath() const { return final_; }
+    bool Commit(std::string* error);  // rename over the final name
+    void Discard();                   // removes the temporary file
+
+private:
+    std::string final_, temp_;
+};
+
+// A directory of numbered frames (frame_0000.png, ...): written into a hidden directory
+// inside it and moved up file by file at the end.
+class PendingFrameDir {
+public:
+    PendingFrameDir() = default;
+    ~PendingFrameDir() { Discard(); }
+    PendingFrameDir(const PendingFrameDir&) = delete;
+    PendingFrameDir& operator=(const PendingFrameDir&) = delete;
+
+    bool Prepare(const std::string& dir, std::string* error);
+    std::string TempFramePath(long frame) const;
+    static std::string FrameName(long frame);  // "frame_0000.png"
+    bool Commit(long frames, std::string* error);
+    void Discard();
+
+private:
+    std::string dir_, temp_;
+};
+
+}  // namespace qvhost

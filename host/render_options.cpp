@@ -1,0 +1,228 @@
+#include "host/render_options.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace qvhost {
+namespace {
+
+constexpr const char* kDefaultOutput = "out/quor-vantor-sample.png";
+constexpr double kDefaultSampleSeconds = 4.0;  // the walk, the arm swing and a second of standing
+constexpr long kDefaultStillFrames = 5;
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+bool ParseSize(const std::string& text, int* w, int* h) {
+    int a = 0, b = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+    if (a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
+    *w = a;
+    *h = b;
+    return true;
+}
+
+bool ParseCount(const std::string& text, long low, long high, long* value) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high) return false;
+    *value = v;
+    return true;
+}
+
+// The plug-in built with this tool (compile definition), else QuorVantor.so next to the
+// executable or one directory up.
+std::string DefaultPluginPath() {
+    namespace fs = std::filesystem;
+#ifdef QV_DEFAULT_PLUGIN_PATH
+    if (fs::exists(QV_DEFAULT_PLUGIN_PATH)) return QV_DEFAULT_PLUGIN_PATH;
+#endif
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
+            if (fs::exists(dir / "QuorVantor.so")) return (dir / "QuorVantor.so").string();
+        }
+    }
+#ifdef QV_DEFAULT_PLUGIN_PATH
+    return QV_DEFAULT_PLUGIN_PATH;
+#else
+    return "QuorVantor.so";
+#endif
+}
+
+}  // namespace
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out,
+        "usage: qv-render [input] [outputs] [--size WxH] [--frames N] [--fps F] [--bpm B]\n"
+        "                 [--param Name=value | Name=from:to]... [--plugin path/QuorVantor.so]\n"
+        "input (default: the animated sample):\n"
+        "  --sample animated|still  the built-in keyed performer, walking then still, or standing\n"
+        "  --flicker-alpha          the animated sample with a flickering key at its edge\n"
+        "  --input FILE             a PNG, a video file or an image sequence (frames/img_%%04d.png);\n"
+        "                           videos and sequences are read through ffmpeg\n"
+        "outputs (default: --output %s):\n"
+        "  --output FILE            .png: the last frame; .mp4/.mov/.mkv/.webm/.avi: the whole clip\n"
+        "  --codec h264|prores|vp9  video codec (default H.264; VP9 for .webm)\n"
+        "  --alpha                  keep alpha in the video: ProRes 4444 (.mov) or VP9 (.webm)\n"
+        "  --frames-dir DIR         every frame as DIR/frame_0000.png ... (straight alpha)\n"
+        "  --contact-sheet FILE     a PNG grid of evenly spaced frames with their times\n"
+        "  --sheet-cells N          frames on the sheet, default 12;  --sheet-columns N, default 4\n"
+        "  --sheet-width W          width of each frame on the sheet, default 320\n"
+        "timing and controls:\n"
+        "  --frames N   frames to render; default: the whole clip, %g s of the animated sample,\n"
+        "               %ld frames of a still picture\n"
+        "  --fps F      frame rate of the samples, stills and image sequences (default 30; a\n"
+        "               video keeps its own); the host clock advances by 1/F per frame\n"
+        "  --bpm B      tempo for the beat info (bar phase), default 120\n"
+        "  --size WxH   output (host viewport) size; default the input size, 640x360 for the samples\n"
+        "  --param      Name=value: a number or an option's element name (Palette=Thermal);\n"
+        "               Name=a:b ramps linearly from a at the first frame to b at the last\n"
+        "  --pot        allocate the input texture at power-of-two 'hardware' size\n"
+        "  --ffmpeg P   the ffmpeg program (default $QV_FFMPEG, else ffmpeg from PATH)\n"
+        "  --progress / --no-progress   progress line on stderr (default: when it is a terminal)\n"
+        "exit codes: 0 done, 1 render failed, 2 bad command line, 3 ffmpeg missing,\n"
+        "            4 input unreadable, 5 output unwritable, 130 interrupted (nothing written)\n",
+        kDefaultOutput, kDefaultSampleSeconds, kDefaultStillFrames);
+}
+
+bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* error) {
+    ToolOptions o;
+    RenderRequest& r = o.request;
+    std::string ffmpeg, output, sample;
+    bool framesGiven = false, sampleGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string v;
+        auto next = [&]() {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--plugin") {
+            if (!next()) return false;
+            r.plugin = v;
+        } else if (arg == "--input") {
+            if (!next()) return false;
+            r.inputPath = v;
+        } else if (arg == "--sample") {
+            if (!next()) return false;
+            if (v != "animated" && v != "still") {
+                *error = "bad --sample \"" + v + "\" (animated or still)";
+                return false;
+            }
+            sample = v;
+            sampleGiven = true;
+        } else if (arg == "--flicker-alpha") {
+            r.sample.flickerAlpha = true;
+        } else if (arg == "--output") {
+            if (!next()) return false;
+            output = v;
+        } else if (arg == "--codec") {
+            if (!next()) return false;
+            if (!ParseVideoCodec(v, &r.codec)) {
+                *error = "bad --codec \"" + v + "\" (h264, prores or vp9)";
+                return false;
+            }
+        } else if (arg == "--alpha") {
+            r.alpha = true;
+        } else if (arg == "--frames-dir") {
+            if (!next()) return false;
+            r.framesDir = v;
+        } else if (arg == "--contact-sheet") {
+            if (!next()) return false;
+            r.contactSheet = v;
+        } else if (arg == "--sheet-cells" || arg == "--sheet-columns" || arg == "--sheet-width") {
+            if (!next()) return false;
+            if (!ParseCount(v, arg == "--sheet-width" ? 16 : 1, arg == "--sheet-width" ? 4096 : 400, &n)) {
+                *error = "bad " + arg + " \"" + v + "\"";
+                return false;
+            }
+            (arg == "--sheet-cells" ? r.sheet.cells : arg == "--sheet-columns" ? r.sheet.columns : r.sheet.cellWidth) =
+                static_cast<int>(n);
+        } else if (arg == "--size") {
+            if (!next()) return false;
+            if (!ParseSize(v, &r.width, &r.height)) {
+                *error = "bad --size \"" + v + "\" (expected WxH)";
+                return false;
+            }
+        } else if (arg == "--frames") {
+            if (!next()) return false;
+            if (!ParseCount(v, 1, 100000000, &r.frames)) {
+                *error = "--frames must be a whole number of at least 1";
+                return false;
+            }
+            framesGiven = true;
+        } else if (arg == "--fps") {
+            if (!next()) return false;
+            if (!ParseFrameRate(v, &r.rate)) {
+                *error = "--fps must be positive (25, 29.97 or 30000/1001)";
+                return false;
+            }
+        } else if (arg == "--bpm") {
+            if (!next()) return false;
+            char* end = nullptr;
+            r.bpm = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !std::isfinite(r.bpm) || r.bpm <= 0) {
+                *error = "--bpm must be a positive number";
+                return false;
+            }
+        } else if (arg == "--pot") {
+            r.powerOfTwo = true;
+        } else if (arg == "--param") {
+            if (!next()) return false;
+            ParamSetting setting;
+            if (!ParseParamSetting(v, &setting, error)) return false;
+            r.params.push_back(setting);
+        } else if (arg == "--ffmpeg") {
+            if (!next()) return false;
+            ffmpeg = v;
+        } else if (arg == "--progress") {
+            o.progress = ToolOptions::Progress::On;
+        } else if (arg == "--no-progress") {
+            o.progress = ToolOptions::Progress::Off;
+        } else {
+            *error = "unknown argument \"" + arg + "\"";
+            return false;
+        }
+    }
+    if (sampleGiven && !r.inputPath.empty()) {
+        *error = "--sample and --input exclude each other";
+        return false;
+    }
+    if (!r.inputPath.empty()) {
+        r.input = EndsWithPng(r.inputPath) && !IsSequencePattern(r.inputPath) ? InputKind::PngFile : InputKind::Clip;
+    } else {
+        r.input = sample == "still" ? InputKind::StillSample : InputKind::AnimatedSample;
+    }
+    if (!framesGiven) {
+        if (r.input == InputKind::AnimatedSample) r.frames = static_cast<long>(std::ceil(kDefaultSampleSeconds * r.rate.Fps()));
+        else if (r.input != InputKind::Clip) r.frames = kDefaultStillFrames;
+    }
+    if (output.empty() && r.framesDir.empty() && r.contactSheet.empty()) output = kDefaultOutput;
+    if (!output.empty()) (EndsWithPng(output) && !IsSequencePattern(output) ? r.lastFramePng : r.video) = output;
+    if (!r.video.empty() && IsSequencePattern(r.video)) {
+        *error = "write image sequences with --frames-dir DIR";
+        return false;
+    }
+    if (r.plugin.empty()) r.plugin = DefaultPluginPath();
+    r.tools = FfmpegTools::Find(ffmpeg);
+    *options = o;
+    return true;
+}
+
+}  // namespace qvhost
