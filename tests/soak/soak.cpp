@@ -1,0 +1,313 @@
+#include "tests/soak/soak.h"
+
+#define GLEW_NO_GLU
+#include <GL/glew.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "host/animated_sample.h"
+#include "host/egl_context.h"
+#include "host/gl_census.h"
+#include "host/gl_textures.h"
+#include "host/image.h"
+#include "host/plugin_host.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SOAK_ASAN 1
+#endif
+#endif
+
+namespace qvsoak {
+namespace {
+
+using qvhost::HeadlessGL;
+
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The host's picture of one frame: the animated sample, looping its moving first three
+// seconds so the analysis keeps seeing motion for the whole run.
+qvhost::Image SamplePicture(int width, int height, int frame) {
+    return qvhost::ToGlLayout(qvhost::MakeAnimatedSample(width, height, frame % 90));
+}
+
+// One input texture per context, allocated at the largest size; the visible picture is the
+// current viewport size in its bottom-left corner (a padded host texture whenever smaller).
+struct ContextInput {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+
+    bool Create(int w, int h) {
+        width = w;
+        height = h;
+        std::vector<uint8_t> clear(static_cast<size_t>(w) * h * 4, 0);
+        glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texture != 0 && glGetError() == GL_NO_ERROR;
+    }
+    void Upload(const qvhost::Image& picture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        picture.rgba.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    void Destroy() {
+        if (texture != 0)
+            glDeleteTextures(1, &texture);
+        texture = 0;
+    }
+};
+
+struct Lane {
+    int context = 0;  // index into contexts
+    std::unique_ptr<qvhost::PluginInstance> instance;
+    qvhost::HostFramebuffer target;
+    bool floatTarget = false;
+};
+
+struct Size {
+    int width, height;
+};
+
+}  // namespace
+
+bool SoakReport::Passed(std::string* why) const {
+    auto fail = [&](const std::string& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (setupFailed)
+        return fail("set-up failed: " + setupError);
+    if (stateViolations > 0)
+        return fail(std::to_string(stateViolations) + " host state violations, first: " + firstViolation);
+    if (failedFrames > 0)
+        return fail(std::to_string(failedFrames) + " frames returned FF_FAIL");
+    if (nanPixels > 0)
+        return fail(std::to_string(nanPixels) + " NaN or infinite pixels");
+    if (objectsEnd != objectsCheckpoint)
+        return fail("GL objects not flat: " + std::to_string(objectsCheckpoint) + " at frame " +
+                    std::to_string(checkpointFrame) + ", " + std::to_string(objectsEnd) + " at the end");
+    if (objectsLeftAfterTeardown != 0)
+        return fail(std::to_string(objectsLeftAfterTeardown) + " GL objects left after teardown");
+#ifndef QV_SOAK_ASAN
+    // The driver builds shader variants for every new state it meets early in a run; only a
+    // checkpoint past that warm-up says anything about growth.
+    if (checkpointFrame >= 1000 && rssEndKiB - rssCheckpointKiB > 8 * 1024)
+        return fail("resident memory grew by " + std::to_string(rssEndKiB - rssCheckpointKiB) + " KiB after frame " +
+                    std::to_string(checkpointFrame));
+#endif
+    return true;
+}
+
+std::string SoakReport::Describe() const {
+    char text[768];
+    std::snprintf(text, sizeof text,
+                  "soak: %d frames x 3 instances (2 contexts) in %.1f s\n"
+                  "  host state violations: %d\n"
+                  "  failed frames: %d\n"
+                  "  NaN/inf pixels: %ld\n"
+                  "  GL objects alive (both contexts): start %d, frame %d: %d, end %d; left after teardown: %d\n"
+                  "  resident memory: start %ld KiB, frame %d: %ld KiB, end %ld KiB\n",
+                  framesRun, seconds, stateViolations, failedFrames, nanPixels, objectsStart, checkpointFrame,
+                  objectsCheckpoint, objectsEnd, objectsLeftAfterTeardown, rssStartKiB, checkpointFrame,
+                  rssCheckpointKiB, rssEndKiB);
+    return text;
+}
+
+SoakReport RunSoak(const SoakOptions& options) {
+    SoakReport report;
+    const auto started = std::chrono::steady_clock::now();
+    HeadlessGL gl;
+    std::string error;
+    auto setupFail = [&](const std::string& why) {
+        report.setupFailed = true;
+        report.setupError = why;
+        return report;
+    };
+    const int period = std::max(4, options.viewportEvery);
+    const HeadlessGL::ContextId contexts[2] = {gl.CreateContext(&error), gl.CreateContext(&error)};
+    if (contexts[0] < 0 || contexts[1] < 0)
+        return setupFail(error);
+    qvhost::PluginHost host;
+    if (!gl.MakeCurrent(contexts[0], &error) || !host.Load(options.pluginPath, &error))
+        return setupFail(error);
+
+    // Parameters and their random ranges.
+    const std::vector<qvhost::ParameterInfo> params = host.Parameters();
+    const int renderScale = host.FindParameter("Render_Scale");
+    const int material = host.FindParameter("Material");
+    if (params.empty() || renderScale < 0 || material < 0)
+        return setupFail("the plug-in does not list Render_Scale and Material");
+
+    ContextInput inputs[2];
+    int baseline[2] = {0, 0};
+    Lane lanes[3];
+    const int laneContext[3] = {0, 1, 0};  // interleaved: A, B, A
+    for (int c = 0; c < 2; ++c) {
+        if (!gl.MakeCurrent(contexts[c], &error))
+            return setupFail(error);
+        if (!inputs[c].Create(options.width, options.height))
+            return setupFail("input texture");
+    }
+    for (int l = 0; l < 3; ++l) {
+        Lane& lane = lanes[l];
+        lane.context = laneContext[l];
+        lane.floatTarget = l != 2;  // one 8-bit host, two float hosts that show NaN
+        gl.MakeCurrent(contexts[lane.context], &error);
+        lane.target = qvhost::HostFramebuffer::Create(options.width, options.height, lane.floatTarget ? GL_RGBA16F : 0);
+        if (!lane.target.Valid())
+            return setupFail("host framebuffer");
+    }
+    for (int c = 0; c < 2; ++c) {
+        gl.MakeCurrent(contexts[c], &error);
+        baseline[c] = qvhost::CountLiveGLObjects();
+    }
+    for (Lane& lane : lanes) {
+        gl.MakeCurrent(contexts[lane.context], &error);
+        lane.instance = host.Instantiate(options.width, options.height, &error);
+        if (!lane.instance)
+            return setupFail(error);
+    }
+
+    const Size sizes[] = {{options.width, options.height},
+                          {options.width * 3 / 4, options.height * 3 / 4},
+                          {options.width / 2 + 1, options.height / 2 - 1},
+                          {16, 16},
+                          {options.width, options.height / 3 + 1},
+                          {7, 5}};
+    std::mt19937 rng(options.seed);
+    auto countObjects = [&]() {
+        int total = 0;
+        for (int c = 0; c < 2; ++c) {
+            gl.MakeCurrent(contexts[c], &error);
+            total += qvhost::CountLiveGLObjects();
+        }
+        return total;
+    };
+    report.checkpointFrame = -1;
+    Size viewport = sizes[0];
+    const int materialCount = static_cast<int>(params[material].elementNames.size());
+    std::vector<float> pixels;
+
+    for (int frame = 0; frame < options.frames; ++frame) {
+        const int phase = frame % period;
+        if (phase == 0 && frame > 0)
+            viewport = sizes[rng() % (sizeof sizes / sizeof sizes[0])];
+        const qvhost::Image picture = SamplePicture(viewport.width, viewport.height, frame);
+        for (int c = 0; c < 2; ++c) {
+            gl.MakeCurrent(contexts[c], &error);
+            inputs[c].Upload(picture);
+        }
+        const float scaleValue = static_cast<float>(phase * 4 / period);
+        const float materialValue = static_cast<float>(phase * std::max(1, materialCount) / period);
+        for (Lane& lane : lanes) {
+            gl.MakeCurrent(contexts[lane.context], &error);
+            qvhost::PluginInstance& instance = *lane.instance;
+            for (const qvhost::ParameterInfo& p : params) {
+                float value;
+                if (static_cast<int>(p.index) == renderScale)
+                    value = scaleValue;
+                else if (static_cast<int>(p.index) == material)
+                    value = materialValue;
+                else if (p.IsOption())
+                    value = static_cast<float>(rng() % std::max<size_t>(1, p.elementNames.size()));
+                else
+                    value = std::uniform_real_distribution<float>(p.min, p.max)(rng);
+                instance.SetParameter(p.index, value);
+            }
+            if (phase == 0)
+                instance.Resize(viewport.width, viewport.height);
+            instance.SetTime(frame / 30.0);
+            instance.SetBeatInfo(120.0f + static_cast<float>(rng() % 40), std::fmod(frame / 15.0f, 1.0f));
+
+            glBindFramebuffer(GL_FRAMEBUFFER, lane.target.Framebuffer());
+            glViewport(0, 0, viewport.width, viewport.height);
+            const FFGLTextureStruct record{static_cast<FFUInt32>(viewport.width), static_cast<FFUInt32>(viewport.height),
+                                           static_cast<FFUInt32>(options.width), static_cast<FFUInt32>(options.height),
+                                           inputs[lane.context].texture};
+            if (instance.ProcessFrame(&record, lane.target.Framebuffer()) != FF_SUCCESS)
+                ++report.failedFrames;
+            if (lane.floatTarget) {
+                pixels = qvhost::ReadPixelsFloat(0, 0, viewport.width, viewport.height);
+                for (size_t i = 0; i < pixels.size(); i += 4) {
+                    if (!std::isfinite(pixels[i]) || !std::isfinite(pixels[i + 1]) || !std::isfinite(pixels[i + 2]) ||
+                        !std::isfinite(pixels[i + 3]))
+                        ++report.nanPixels;
+                }
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, 0, 0);
+        }
+        report.framesRun = frame + 1;
+        if (frame == 0) {
+            report.objectsStart = countObjects();
+            report.rssStartKiB = ResidentKiB();
+        }
+        const bool periodEnd = phase == period - 1;
+        if (periodEnd && report.checkpointFrame < 0 && frame + 1 >= options.frames / 10) {
+            report.checkpointFrame = frame + 1;
+            report.objectsCheckpoint = countObjects();
+            report.rssCheckpointKiB = ResidentKiB();
+        }
+        if (options.verbose && periodEnd)
+            std::printf("frame %d: %d GL objects, %ld KiB resident, %zu violations\n", frame + 1, countObjects(),
+                        ResidentKiB(), host.Violations().size());
+    }
+    report.objectsEnd = countObjects();
+    report.rssEndKiB = ResidentKiB();
+    if (report.checkpointFrame < 0) {  // a run shorter than one period: compare with the start
+        report.checkpointFrame = 1;
+        report.objectsCheckpoint = report.objectsStart;
+        report.rssCheckpointKiB = report.rssStartKiB;
+    }
+
+    for (Lane& lane : lanes) {
+        gl.MakeCurrent(contexts[lane.context], &error);
+        lane.instance->Deinstantiate();
+        lane.instance.reset();
+    }
+    for (int c = 0; c < 2; ++c) {
+        gl.MakeCurrent(contexts[c], &error);
+        report.objectsLeftAfterTeardown += qvhost::CountLiveGLObjects() - baseline[c];
+    }
+    report.stateViolations = static_cast<int>(host.Violations().size());
+    if (!host.Violations().empty())
+        report.firstViolation = host.Violations().front();
+    for (Lane& lane : lanes) {
+        gl.MakeCurrent(contexts[lane.context], &error);
+        lane.target.Destroy();
+    }
+    for (int c = 0; c < 2; ++c) {
+        gl.MakeCurrent(contexts[c], &error);
+        inputs[c].Destroy();
+    }
+    gl.MakeCurrent(contexts[0], &error);
+    host.Unload();
+    gl.ReleaseCurrent();
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return report;
+}
+
+}  // namespace qvsoak
