@@ -11,7 +11,8 @@ seconds="${1:-60}"
 shift || true
 scripts/install-deps.sh
 if [ ! -x build-san/tests/fuzz/plugmain_fuzzer ] || [ "${QV_FUZZ_REBUILD:-1}" = 1 ]; then
-  CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_FUZZ=ON \
+  CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DQV_SANITIZE=ON -DQV_FUZZ=ON \
     -DQV_BUILD_BENCH=OFF > /dev/null
   cmake --build build-san -j"$(nproc)" --target plugmain_fuzzer
 fi

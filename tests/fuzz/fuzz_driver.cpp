@@ -93,12 +93,19 @@ const char* HostText(uint8_t b) {
     }
 }
 
+// Never destroyed: the plug-in stays mapped until exit, so a leak report at exit can name
+// its frames.
+qvhost::PluginHost& KeptHost() {
+    static qvhost::PluginHost* host = new qvhost::PluginHost;
+    return *host;
+}
+
 }  // namespace
 
 struct Driver::State {
     DriverOptions options;
     qvhost::HeadlessGL gl;
-    qvhost::PluginHost host;
+    qvhost::PluginHost& host = KeptHost();
     std::unique_ptr<qvhost::PluginInstance> anchor;
     std::vector<qvhost::FormatTexture> textures;  // the input choices that are real textures
     std::vector<qvhost::HostFramebuffer> targets;

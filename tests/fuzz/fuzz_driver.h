@@ -41,11 +41,12 @@ namespace qvfuzz {
 
 struct DriverOptions {
     std::string pluginPath;
-    // Draws cost nothing under Mesa's no-op driver (GALLIUM_NOOP=1), so viewports up to
-    // 16384 are passed as given. On a rendering driver they are taken modulo 257 so that
-    // llvmpipe never shades megapixels for one input; record sizes stay as odd as ever.
-    bool bigViewports = true;
-    // Count live GL objects after every input (about a millisecond under the no-op driver).
+    // Under Mesa's no-op driver (GALLIUM_NOOP=1) draws cost nothing, so viewports up to
+    // 16384 are passed as given. On llvmpipe they are taken modulo 257 so that no input
+    // shades megapixels; record and instantiation sizes stay as odd as ever (16384
+    // included). The no-op driver leaks its resources, so sanitized runs render.
+    bool bigViewports = false;
+    // Count live GL objects after every input.
     bool checkObjects = true;
 };
 

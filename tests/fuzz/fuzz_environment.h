@@ -1,6 +1,6 @@
 // Environment shared by the fuzzer and the corpus replay, so that an input behaves the same
-// in both: Mesa's no-op driver unless QV_FUZZ_RENDER=1, the plug-in from QV_FUZZ_PLUGIN or
-// the one built in this tree.
+// in both: llvmpipe with viewports cut to 256 unless QV_FUZZ_NOOP=1 picks Mesa's no-op
+// driver with viewports up to 16384; the plug-in from QV_FUZZ_PLUGIN or the one built here.
 #pragma once
 
 #include <cstdlib>
@@ -12,8 +12,8 @@ namespace qvfuzz {
 
 inline DriverOptions OptionsFromEnvironment(const char* builtPlugin) {
     DriverOptions options;
-    const char* render = std::getenv("QV_FUZZ_RENDER");
-    options.bigViewports = !(render && std::string(render) == "1");
+    const char* noop = std::getenv("QV_FUZZ_NOOP");
+    options.bigViewports = noop && std::string(noop) == "1";
     if (options.bigViewports)
         setenv("GALLIUM_NOOP", "1", 1);  // read when the EGL display opens, in Setup
     const char* plugin = std::getenv("QV_FUZZ_PLUGIN");

@@ -3,8 +3,8 @@
 // behind or a leaked GL object aborts, which libFuzzer records as a crash. Address and
 // undefined-behaviour sanitizers catch the rest.
 //
-// Environment: QV_FUZZ_PLUGIN overrides the plug-in path; QV_FUZZ_RENDER=1 renders on
-// llvmpipe (viewports cut to 256) instead of Mesa's no-op driver.
+// Environment: QV_FUZZ_PLUGIN overrides the plug-in path; QV_FUZZ_NOOP=1 uses Mesa's no-op
+// driver with viewports up to 16384 instead of llvmpipe with viewports cut to 256.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
