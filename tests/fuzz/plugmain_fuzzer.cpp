@@ -24,6 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
         std::fprintf(stderr, "plugmain_fuzzer: set-up failed: %s\n", error.c_str());
         std::exit(2);
     }
+    // libFuzzer counts inputs; the figure that matters is the plugMain calls they made.
+    std::atexit([] {
+        std::fprintf(stderr, "plugmain_fuzzer: %llu plugMain calls\n",
+                     static_cast<unsigned long long>(g_driver->Calls()));
+    });
     return 0;
 }
 

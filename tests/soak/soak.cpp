@@ -2,6 +2,7 @@
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +38,14 @@ long ResidentKiB() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the C heap has handed out and not had back (arenas and large mappings), without
+// what the allocator keeps in reserve: resident memory swings by tens of MiB as the
+// allocator returns and takes back pages, this does not.
+long HeapInUseKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // The host's picture of one frame: the animated sample, looping its moving first three
@@ -112,27 +121,29 @@ bool SoakReport::Passed(std::string* why) const {
     if (objectsLeftAfterTeardown != 0)
         return fail(std::to_string(objectsLeftAfterTeardown) + " GL objects left after teardown");
 #ifndef QV_SOAK_ASAN
-    // The driver builds shader variants for every new state it meets early in a run; only a
-    // checkpoint past that warm-up says anything about growth.
-    if (checkpointFrame >= 1000 && rssEndKiB - rssCheckpointKiB > 8 * 1024)
-        return fail("resident memory grew by " + std::to_string(rssEndKiB - rssCheckpointKiB) + " KiB after frame " +
+    // Only a checkpoint well into the run says anything about growth. The analysis fields
+    // follow the viewport's aspect, so the two points may differ by a few MiB of texture
+    // storage without anything growing.
+    if (checkpointFrame >= 1000 && heapEndKiB - heapCheckpointKiB > 16 * 1024)
+        return fail("heap in use grew by " + std::to_string(heapEndKiB - heapCheckpointKiB) + " KiB after frame " +
                     std::to_string(checkpointFrame));
 #endif
     return true;
 }
 
 std::string SoakReport::Describe() const {
-    char text[768];
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "soak: %d frames x 3 instances (2 contexts) in %.1f s\n"
                   "  host state violations: %d\n"
                   "  failed frames: %d\n"
                   "  NaN/inf pixels: %ld\n"
                   "  GL objects alive (both contexts): start %d, frame %d: %d, end %d; left after teardown: %d\n"
-                  "  resident memory: start %ld KiB, frame %d: %ld KiB, end %ld KiB\n",
+                  "  resident memory: start %ld KiB, frame %d: %ld KiB, end %ld KiB\n"
+                  "  heap in use: start %ld KiB, frame %d: %ld KiB, end %ld KiB\n",
                   framesRun, seconds, stateViolations, failedFrames, nanPixels, objectsStart, checkpointFrame,
                   objectsCheckpoint, objectsEnd, objectsLeftAfterTeardown, rssStartKiB, checkpointFrame,
-                  rssCheckpointKiB, rssEndKiB);
+                  rssCheckpointKiB, rssEndKiB, heapStartKiB, checkpointFrame, heapCheckpointKiB, heapEndKiB);
     return text;
 }
 
@@ -211,17 +222,14 @@ SoakReport RunSoak(const SoakOptions& options) {
     const int materialCount = static_cast<int>(params[material].elementNames.size());
     std::vector<float> pixels;
 
-    for (int frame = 0; frame < options.frames; ++frame) {
-        const int phase = frame % period;
-        if (phase == 0 && frame > 0)
-            viewport = sizes[rng() % (sizeof sizes / sizeof sizes[0])];
-        const qvhost::Image picture = SamplePicture(viewport.width, viewport.height, frame);
+    // One host frame on every lane: upload the picture, random controls (Render_Scale and
+    // Material as given), the host's time and beat, then code 17 and the pixel check.
+    auto hostFrame = [&](int frame, Size size, bool resize, float scaleValue, float materialValue) {
+        const qvhost::Image picture = SamplePicture(size.width, size.height, frame);
         for (int c = 0; c < 2; ++c) {
             gl.MakeCurrent(contexts[c], &error);
             inputs[c].Upload(picture);
         }
-        const float scaleValue = static_cast<float>(phase * 4 / period);
-        const float materialValue = static_cast<float>(phase * std::max(1, materialCount) / period);
         for (Lane& lane : lanes) {
             gl.MakeCurrent(contexts[lane.context], &error);
             qvhost::PluginInstance& instance = *lane.instance;
@@ -237,20 +245,20 @@ SoakReport RunSoak(const SoakOptions& options) {
                     value = std::uniform_real_distribution<float>(p.min, p.max)(rng);
                 instance.SetParameter(p.index, value);
             }
-            if (phase == 0)
-                instance.Resize(viewport.width, viewport.height);
+            if (resize)
+                instance.Resize(size.width, size.height);
             instance.SetTime(frame / 30.0);
             instance.SetBeatInfo(120.0f + static_cast<float>(rng() % 40), std::fmod(frame / 15.0f, 1.0f));
 
             glBindFramebuffer(GL_FRAMEBUFFER, lane.target.Framebuffer());
-            glViewport(0, 0, viewport.width, viewport.height);
-            const FFGLTextureStruct record{static_cast<FFUInt32>(viewport.width), static_cast<FFUInt32>(viewport.height),
+            glViewport(0, 0, size.width, size.height);
+            const FFGLTextureStruct record{static_cast<FFUInt32>(size.width), static_cast<FFUInt32>(size.height),
                                            static_cast<FFUInt32>(options.width), static_cast<FFUInt32>(options.height),
                                            inputs[lane.context].texture};
             if (instance.ProcessFrame(&record, lane.target.Framebuffer()) != FF_SUCCESS)
                 ++report.failedFrames;
             if (lane.floatTarget) {
-                pixels = qvhost::ReadPixelsFloat(0, 0, viewport.width, viewport.height);
+                pixels = qvhost::ReadPixelsFloat(0, 0, size.width, size.height);
                 for (size_t i = 0; i < pixels.size(); i += 4) {
                     if (!std::isfinite(pixels[i]) || !std::isfinite(pixels[i + 1]) || !std::isfinite(pixels[i + 2]) ||
                         !std::isfinite(pixels[i + 3]))
@@ -260,27 +268,47 @@ SoakReport RunSoak(const SoakOptions& options) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, 0, 0);
         }
+    };
+
+    // Warm-up, not counted: every viewport size at every render scale once, so that the
+    // driver has built what it builds once per new state before anything is measured.
+    for (const Size& size : sizes) {
+        for (int scale = 0; scale < 4; ++scale)
+            hostFrame(0, size, scale == 0, static_cast<float>(scale), static_cast<float>(scale % std::max(1, materialCount)));
+    }
+
+    for (int frame = 0; frame < options.frames; ++frame) {
+        const int phase = frame % period;
+        if (phase == 0)
+            viewport = sizes[frame == 0 ? 0 : rng() % (sizeof sizes / sizeof sizes[0])];
+        const float scaleValue = static_cast<float>(phase * 4 / period);
+        const float materialValue = static_cast<float>(phase * std::max(1, materialCount) / period);
+        hostFrame(frame, viewport, phase == 0, scaleValue, materialValue);
         report.framesRun = frame + 1;
         if (frame == 0) {
             report.objectsStart = countObjects();
             report.rssStartKiB = ResidentKiB();
+            report.heapStartKiB = HeapInUseKiB();
         }
         const bool periodEnd = phase == period - 1;
         if (periodEnd && report.checkpointFrame < 0 && frame + 1 >= options.frames / 10) {
             report.checkpointFrame = frame + 1;
             report.objectsCheckpoint = countObjects();
             report.rssCheckpointKiB = ResidentKiB();
+            report.heapCheckpointKiB = HeapInUseKiB();
         }
         if (options.verbose && periodEnd)
-            std::printf("frame %d: %d GL objects, %ld KiB resident, %zu violations\n", frame + 1, countObjects(),
-                        ResidentKiB(), host.Violations().size());
+            std::printf("frame %d: %d GL objects, %ld KiB resident, %ld KiB heap in use, %zu violations\n", frame + 1,
+                        countObjects(), ResidentKiB(), HeapInUseKiB(), host.Violations().size());
     }
     report.objectsEnd = countObjects();
     report.rssEndKiB = ResidentKiB();
+    report.heapEndKiB = HeapInUseKiB();
     if (report.checkpointFrame < 0) {  // a run shorter than one period: compare with the start
         report.checkpointFrame = 1;
         report.objectsCheckpoint = report.objectsStart;
         report.rssCheckpointKiB = report.rssStartKiB;
+        report.heapCheckpointKiB = report.heapStartKiB;
     }
 
     for (Lane& lane : lanes) {

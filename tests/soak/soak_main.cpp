@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qv-soak: at least one frame and a size of at least 16x16\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // checkpoint lines as they come
     const qvsoak::SoakReport report = qvsoak::RunSoak(options);
     std::fputs(report.Describe().c_str(), stdout);
     std::string why;
