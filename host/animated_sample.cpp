@@ -19,7 +19,7 @@ constexpr double kWalkEnd = 2.0;      // seconds
 constexpr double kWalkStart = 0.20;   // figure centre at the start, as a fraction of the width
 constexpr double kWalkStop = 0.50;    // ... and where it stops (the still picture's place)
 constexpr double kStepHz = 1.0;       // leg cycles per second: whole cycles end at kWalkEnd
-constexpr double kFlickerBand = 2.0;  // pixels around the silhouette whose alpha flickers
+constexpr int kFlickerBand = 2;      // pixels around the silhouette whose alpha flickers
 
 // Joint angles in radians (positive turns clockwise on screen, y down) and the figure's
 // place. All zero is the rest pose.
@@ -95,6 +95,42 @@ double FlickerHash(int x, int y, int frame) {
     return (h & 0xFFFFFF) / static_cast<double>(0x1000000);
 }
 
+// A poor key: pixels on the alpha edge, and those up to the band away from it on either
+// side, get alpha noise that changes every frame, stronger next to the edge. Pixels that
+// gain alpha outside the figure take the colour of the most opaque neighbour.
+void FlickerEdge(Image* image, int frame) {
+    const Image plain = *image;
+    const int r = kFlickerBand;
+    for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+            const int a = plain.At(x, y)[3];
+            int nearest = a > 0 && a < 255 ? 0 : r + 1;  // Chebyshev distance to the edge
+            const uint8_t* donor = a > 0 ? plain.At(x, y) : nullptr;
+            for (int dy = -r; dy <= r; ++dy) {
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    if (u < 0 || v < 0 || u >= plain.width || v >= plain.height) continue;
+                    const uint8_t* n = plain.At(u, v);
+                    const bool across = a == 255 ? n[3] < 255 : a == 0 ? n[3] > 0 : false;
+                    if (across) nearest = std::min(nearest, std::max(std::abs(dx), std::abs(dy)));
+                    if (a == 0 && n[3] > 0 && (!donor || n[3] > donor[3])) donor = n;
+                }
+            }
+            if (nearest > r) continue;
+            const double amplitude = nearest <= 1 ? 200.0 : 100.0;
+            const int flickered =
+                std::clamp(a + static_cast<int>(std::lround((2.0 * FlickerHash(x, y, frame) - 1.0) * amplitude)), 0, 255);
+            uint8_t* p = image->At(x, y);
+            if (flickered == 0) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+                continue;
+            }
+            if (a == 0) std::copy(donor, donor + 3, p);
+            p[3] = static_cast<uint8_t>(flickered);
+        }
+    }
+}
+
 }  // namespace
 
 Image MakeAnimatedSample(int width, int height, int frame, double fps, const AnimatedSampleOptions& options) {
@@ -117,14 +153,8 @@ Image MakeAnimatedSample(int width, int height, int frame, double fps, const Ani
         where.grainDy = static_cast<int>(std::lround(dy));
     }
 
-    if (!options.flickerAlpha) {
-        figure::Rasterise(parts, where, &image);
-    } else {
-        // A poor key: the edge moves in or out by up to the band, pixel by pixel and frame
-        // by frame.
-        auto shift = [frame](int x, int y, double) { return (2.0 * FlickerHash(x, y, frame) - 1.0) * kFlickerBand; };
-        figure::Rasterise(parts, where, &image, shift, kFlickerBand);
-    }
+    figure::Rasterise(parts, where, &image);
+    if (options.flickerAlpha) FlickerEdge(&image, frame);
     return image;
 }
 

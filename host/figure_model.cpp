@@ -83,8 +83,7 @@ Placement CentredPlacement(int width, int height) {
     return {{0.5 * width, 0.09 * height}, 0.86 * height};
 }
 
-void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* image,
-               const std::function<double(int, int, double)>& edgeShift, double edgeBand) {
+void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* image) {
     const double scale = where.scale;
     const Vec2 origin = where.origin;
     const double edgePixels = 1.5;  // width of the antialiased alpha ramp
@@ -93,12 +92,11 @@ void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* im
     const double ll = std::sqrt(lx * lx + ly * ly + lz * lz);
     static const double kCream[3] = {0.93, 0.88, 0.78};
 
-    // A part whose pixel box misses a pixel has no coverage there (and is farther than the
-    // band from it), so it is skipped without changing a single value.
-    const double band = edgeShift ? std::max(0.0, edgeBand) : 0.0;
+    // A part whose pixel box misses a pixel has no coverage there, so it is skipped without
+    // changing a single value.
     std::vector<Box> boxes;
     boxes.reserve(parts.size());
-    for (const Part& part : parts) boxes.push_back(PixelBox(part, where, 0.75 + band));
+    for (const Part& part : parts) boxes.push_back(PixelBox(part, where, 0.75));
     std::vector<double> dist(parts.size());
     std::vector<Vec2> offsets(parts.size());
 
@@ -106,27 +104,21 @@ void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* im
         for (int x = 0; x < image->width; ++x) {
             const Vec2 q = {(x + 0.5 - origin.x) / scale, (y + 0.5 - origin.y) / scale};
             bool any = false;
-            double silhouette = std::numeric_limits<double>::infinity();
             for (size_t i = 0; i < parts.size(); ++i) {
                 if (!boxes[i].Contains(x, y)) {
                     dist[i] = std::numeric_limits<double>::infinity();
                     continue;
                 }
                 dist[i] = CapsuleDistance(parts[i], q, &offsets[i]) * scale;  // in pixels
-                silhouette = std::min(silhouette, dist[i]);
                 any = true;
             }
             if (!any) continue;
-            double shift = 0.0;
-            const bool shifted = edgeShift && std::fabs(silhouette) <= band;
-            if (shifted) shift = edgeShift(x, y, silhouette);
             const int gx = x - where.grainDx, gy = y - where.grainDy;
 
             double pr = 0, pg = 0, pb = 0, pa = 0;  // premultiplied accumulation
             for (size_t i = 0; i < parts.size(); ++i) {
                 const Part& part = parts[i];
-                const double d = shifted ? dist[i] + shift : dist[i];
-                const double coverage = Clamp01(0.5 - d / edgePixels);
+                const double coverage = Clamp01(0.5 - dist[i] / edgePixels);
                 if (coverage <= 0) continue;
                 const Vec2 offset = offsets[i];
                 // Fake cylinder normal from the offset to the axis, then Lambert.

@@ -4,7 +4,6 @@
 // the animated sample moves the parts (host/animated_sample.cpp) and draws them the same way.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "host/image.h"
@@ -58,12 +57,8 @@ struct Placement {
 Placement CentredPlacement(int width, int height);
 
 // Draws `parts` into `image` (straight alpha, top-left origin; pixels no part touches keep
-// their value). `edgeShift`, when given, is asked for pixels whose distance to the
-// silhouette is within `edgeBand` pixels and returns a distance in pixels added to every
-// part's distance there: positive erodes the edge, negative grows it.
-void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* image,
-               const std::function<double(int x, int y, double silhouetteDistance)>& edgeShift = nullptr,
-               double edgeBand = 0.0);
+// their value).
+void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* image);
 
 }  // namespace figure
 }  // namespace qvhost

@@ -4,11 +4,13 @@
 // a video, numbered PNGs and a contact sheet. `qv-render --help` lists the options.
 //
 // Ctrl-C or SIGTERM stops the render and removes everything it was writing; outputs appear
-// under their names only when complete.
+// under their names only when complete. Renders are reproducible: the plug-in runs with
+// FX_DEMO_CLOCK, its frame clock following the host time.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/progress_bar.h"
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     CatchStopSignals();
+    // An offline host: the plug-in's frame clock follows the host time given per frame
+    // instead of the wall clock, so grain and anything else timed come out the same on
+    // every run, however fast the machine renders. Unset unless the caller chose otherwise.
+    setenv("FX_DEMO_CLOCK", "1", 0);
 
     const bool showProgress = options.progress == qvhost::ToolOptions::Progress::On ||
                               (options.progress == qvhost::ToolOptions::Progress::Auto && isatty(STDERR_FILENO));

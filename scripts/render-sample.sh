@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-in and the render tool, and renders the built-in
-# sample picture through the plug-in. Extra arguments go to qv-render, e.g.
+# animated sample (4 s) through the plug-in, writing its last frame to
+# out/quor-vantor-sample.png. Extra arguments go to qv-render, e.g.
 #   scripts/render-sample.sh --param Palette=Thermal --output out/thermal.png
+#   scripts/render-sample.sh --contact-sheet out/sheet.png --output out/sample.mp4
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

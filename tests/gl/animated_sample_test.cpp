@@ -82,7 +82,9 @@ TEST(AnimatedSample, WalksSidewaysThenSwingsTheArm) {
         const Image image = MakeAnimatedSample(kW, kH, frame, 30.0);
         EXPECT_NE(image.rgba, MakeAnimatedSample(kW, kH, frame + 1, 30.0).rgba) << "frame " << frame;
         const double x = AlphaCentroidX(image);
-        if (lastX >= 0) EXPECT_GT(x, lastX) << "frame " << frame;
+        if (lastX >= 0) {
+            EXPECT_GT(x, lastX) << "frame " << frame;
+        }
         lastX = x;
     }
     EXPECT_GT(AlphaCentroidX(MakeAnimatedSample(kW, kH, 60, 30.0)) - AlphaCentroidX(MakeAnimatedSample(kW, kH, 0, 30.0)),
@@ -100,15 +102,16 @@ TEST(AnimatedSample, WalksSidewaysThenSwingsTheArm) {
 }
 
 TEST(AnimatedSample, FlickerChangesOnlyTheSilhouetteEdge) {
+    const int w = 2 * kW, h = 2 * kH;  // limbs wide enough to have an interior
     for (int frame : {10, 100, 101}) {
-        const Image plain = MakeAnimatedSample(kW, kH, frame, 30.0);
-        const Image flicker = MakeAnimatedSample(kW, kH, frame, 30.0, {true});
-        const std::vector<bool> edge = EdgeZone(plain, 3);
+        const Image plain = MakeAnimatedSample(w, h, frame, 30.0);
+        const Image flicker = MakeAnimatedSample(w, h, frame, 30.0, {true});
+        const std::vector<bool> edge = EdgeZone(plain, 2);
         int changed = 0, changedOff = 0, opaqueInterior = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 const uint8_t pa = plain.At(x, y)[3], fa = flicker.At(x, y)[3];
-                const bool onEdge = edge[y * kW + x];
+                const bool onEdge = edge[y * w + x];
                 if (pa != fa) (onEdge ? changed : changedOff)++;
                 if (!onEdge && pa == 255) {
                     ++opaqueInterior;
@@ -120,7 +123,7 @@ TEST(AnimatedSample, FlickerChangesOnlyTheSilhouetteEdge) {
         EXPECT_GT(opaqueInterior, 500);
     }
     // The still performer's edge keeps flickering from frame to frame.
-    EXPECT_NE(MakeAnimatedSample(kW, kH, 100, 30.0, {true}).rgba, MakeAnimatedSample(kW, kH, 101, 30.0, {true}).rgba);
+    EXPECT_NE(MakeAnimatedSample(w, h, 100, 30.0, {true}).rgba, MakeAnimatedSample(w, h, 101, 30.0, {true}).rgba);
 }
 
 TEST(AnimatedSample, OddArgumentsAreClamped) {
