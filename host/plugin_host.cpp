@@ -40,6 +40,20 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+// Under AddressSanitizer the plug-in (and the GL libraries it pulled in) stays mapped after
+// Unload, so that a leak report at exit can name its frames instead of "unknown module".
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
 void FF_CALL PrintPluginLog(char* message) {
     std::fprintf(stderr, "[plug-in log] %s\n", message ? message : "(null)");
 }
@@ -114,7 +128,7 @@ PluginHost::~PluginHost() { Unload(); }
 
 bool PluginHost::Load(const std::string& path, std::string* error, bool initialise) {
     Unload();
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (library == nullptr) {
         const char* why = dlerror();
         SetError(error, "dlopen(" + path + ") failed: " + (why ? why : "unknown reason"));
@@ -144,7 +158,7 @@ bool PluginHost::Load(const std::string& path, std::string* error, bool initiali
 
 void PluginHost::Unload() {
     if (library_ == nullptr) return;
-    if (initialised_) Deinitialise();
+    Deinitialise();  // also when a query re-created the prototype after an earlier code 2
     dlclose(library_);
     library_ = nullptr;
     plugMain_ = nullptr;

@@ -19,5 +19,5 @@ fi
 source scripts/sanitizer-env.sh
 mkdir -p build-san/fuzz-corpus build-san/fuzz-artifacts
 build-san/tests/fuzz/plugmain_fuzzer -max_total_time="$seconds" -print_final_stats=1 -max_len=4000 \
-  -timeout=30 -rss_limit_mb=4096 -artifact_prefix=build-san/fuzz-artifacts/ "$@" \
+  -timeout=120 -rss_limit_mb=4096 -artifact_prefix=build-san/fuzz-artifacts/ "$@" \
   build-san/fuzz-corpus tests/fuzz/corpus

@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corpus_replay: no inputs\n");
         return 2;
     }
-    qvfuzz::Driver driver;
+    // Kept until exit like the fuzzer's: the GL driver stays loaded, so the leak check at exit
+    // still knows which library allocated what (tests/sanitizers/lsan.supp).
+    static qvfuzz::Driver* kept = new qvfuzz::Driver;
+    qvfuzz::Driver& driver = *kept;
     std::string error;
     if (!driver.Setup(qvfuzz::OptionsFromEnvironment(QV_PLUGIN_PATH), &error)) {
         std::fprintf(stderr, "corpus_replay: set-up failed: %s\n", error.c_str());

@@ -150,7 +150,10 @@ std::string SoakReport::Describe() const {
 SoakReport RunSoak(const SoakOptions& options) {
     SoakReport report;
     const auto started = std::chrono::steady_clock::now();
-    HeadlessGL gl;
+    // Kept until exit: the GL driver stays loaded, so a leak check at exit still knows which
+    // library allocated what (tests/sanitizers/lsan.supp).
+    static HeadlessGL* kept = new HeadlessGL;
+    HeadlessGL& gl = *kept;
     std::string error;
     auto setupFail = [&](const std::string& why) {
         report.setupFailed = true;
