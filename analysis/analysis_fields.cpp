@@ -53,6 +53,9 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
         ClearTarget(physTexPair[k], hostViewport);
         ClearTarget(physVTexPair[k], hostViewport);
     }
+    physSignal.Release();
+    if (!physSignal.Create(width, height, GL_RGBA32F) || !CreatePhysicsFramebuffers())
+        return false;
     physWarm = 2;
     lastAnalysisTime = -1.0;
     recordedWidth = width;
@@ -70,6 +73,8 @@ void AnalysisFields::Release() {
         physVTexPair[k].Release();
     }
     inertiaTarget.Release();
+    physSignal.Release();
+    ReleasePhysicsFramebuffers();
     recordedWidth = 0;
     recordedHeight = 0;
 }
@@ -77,4 +82,38 @@ void AnalysisFields::Release() {
 void AnalysisFields::AdvanceClock(double now) {
     analysisDt = AnalysisTimeStep(now, lastAnalysisTime);
     lastAnalysisTime = now;
+}
+
+bool AnalysisFields::CreatePhysicsFramebuffers() {
+    ReleasePhysicsFramebuffers();
+    for (int k = 0; k < 2; ++k) {
+        glGenFramebuffers(1, &physFramebuffer[k]);
+        if (physFramebuffer[k] == 0)
+            return false;
+        ffglex::ScopedFramebufferBinding bind(physFramebuffer[k]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physVTexPair[k].texture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, physTexPair[k].texture, 0);
+        const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, outputs);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+    }
+    return true;
+}
+
+void AnalysisFields::ReleasePhysicsFramebuffers() {
+    for (GLuint& framebuffer : physFramebuffer)
+        if (framebuffer != 0) {
+            glDeleteFramebuffers(1, &framebuffer);
+            framebuffer = 0;
+        }
+}
+
+RenderTarget AnalysisFields::PhysicsOutputs(int k) const {
+    RenderTarget outputs;
+    outputs.width = physTexPair[k].width;
+    outputs.height = physTexPair[k].height;
+    outputs.internalFormat = physTexPair[k].internalFormat;
+    outputs.framebuffer = physFramebuffer[k];
+    return outputs;
 }

@@ -20,6 +20,10 @@ struct AnalysisFields {
     RenderTarget physVTexPair[2];
     int physIndex = 0;
     int physWarm = 2;
+    RenderTarget physSignal;  // this frame's signal differences for the flow (32-bit float)
+    // physVTexPair[k] and physTexPair[k] as the two colour outputs of one framebuffer, so a step
+    // of the physics writes both halves of the state in one pass.
+    GLuint physFramebuffer[2] = {0, 0};
     RenderTarget inertiaTarget;
 
     int recordedWidth = 0;
@@ -36,4 +40,10 @@ struct AnalysisFields {
     void AdvanceClock(double now);
 
     const RenderTarget& CurrentPhysics() const { return physTexPair[physIndex]; }
+    // The pass target that writes physVTexPair[k] and physTexPair[k].
+    RenderTarget PhysicsOutputs(int k) const;
+
+private:
+    bool CreatePhysicsFramebuffers();
+    void ReleasePhysicsFramebuffers();
 };

@@ -12,11 +12,11 @@ bool AnalysisPrograms::CompileFieldPrograms(bool withMotion) {
 }
 
 bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
-    return physics.Compile(kQuadVS, "", kPhysicsFS) && stabInput.Compile(kQuadVS, "", kStabInputFS) &&
+    return physicsSignal.Compile(kQuadVS, "", kPhysicsSignalFS) && physics.Compile(kQuadVS, "", kPhysicsFS) && stabInput.Compile(kQuadVS, "", kStabInputFS) &&
            stabField.Compile(kQuadVS, "", kStabFieldFS) && (!withInertia || inertia.Compile(kQuadVS, "", kInertiaFS));
 }
 
 void AnalysisPrograms::Release() {
-    for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physics, &stabInput, &stabField, &inertia})
+    for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physicsSignal, &physics, &stabInput, &stabField, &inertia})
         program->Release();
 }

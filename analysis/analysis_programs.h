@@ -8,6 +8,7 @@ struct AnalysisPrograms {
     ShaderProgram maskField;
     ShaderProgram fieldBlur;
     ShaderProgram motion;      // only for effects with the motion controls
+    ShaderProgram physicsSignal;
     ShaderProgram physics;
     ShaderProgram stabInput;
     ShaderProgram stabField;

@@ -54,6 +54,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->debris = true;
         } else if (arg == "--noop-child") {
             o->noopChild = true;
+        } else if (arg == "--stages-child") {
+            o->stagesChild = true;
         } else {
             std::fprintf(stderr, "qv-bench: unknown argument \"%s\"\n", arg.c_str());
             return false;

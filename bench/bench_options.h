@@ -16,8 +16,9 @@ struct Options {
     int frames = 9;       // timed frames per measurement and size (GPU run)
     int cpuFrames = 120;  // steady frames in the no-op run
     std::string plugin = QV_PLUGIN_PATH;
-    bool noopChild = false;  // internal: this process is the GALLIUM_NOOP child
-    bool debris = false;     // the debris scenario: Material "Gas Fire", Debris 1, moving input
+    bool noopChild = false;    // internal: this process is the GALLIUM_NOOP child
+    bool stagesChild = false;  // internal: this process is the FX_PASS_TIMES child
+    bool debris = false;       // the debris scenario: Material "Gas Fire", Debris 1, moving input
 };
 
 struct Size {

@@ -1,6 +1,5 @@
 #include "bench/noop_cpu_run.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_fail.h"
+#include "bench/child_run.h"
 #include "bench/direct_entry.h"
 #include "bench/scenario_input.h"
 #include "bench/timing.h"
@@ -100,43 +100,12 @@ int RunNoopChild(const Options& opt) {
 
 // Runs this program again with GALLIUM_NOOP=1 and collects its result lines.
 int RunNoop(const Options& opt, std::vector<NoopFigures>* figures) {
-    int fds[2];
-    if (pipe(fds) != 0) return Fail(std::string("pipe: ") + std::strerror(errno));
     std::vector<std::string> args = {"qv-bench", "--noop-child", "--cpu-frames", std::to_string(opt.cpuFrames),
                                      "--plugin", opt.plugin};
     if (opt.quick) args.push_back("--quick");
     if (opt.debris) args.push_back("--debris");
-    const pid_t pid = fork();
-    if (pid < 0) return Fail(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        setenv("GALLIUM_NOOP", "1", 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
-        std::fprintf(stderr, "qv-bench: exec of the no-op run failed: %s\n", std::strerror(errno));
-        _exit(127);
-    }
-    close(fds[1]);
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    close(fds[0]);
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
+    const int status = RunSelf(args, "GALLIUM_NOOP", STDOUT_FILENO, &text);
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -152,7 +121,7 @@ int RunNoop(const Options& opt, std::vector<NoopFigures>* figures) {
             figures->push_back(f);
         }
     }
-    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) return Fail("the no-op run failed");
+    if (status != 0) return Fail("the no-op run failed");
     if (figures->size() != Sizes(opt).size()) return Fail("the no-op run gave no figures");
     return 0;
 }

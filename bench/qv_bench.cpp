@@ -44,6 +44,7 @@
 #include "bench/bench_options.h"
 #include "bench/gpu_run.h"
 #include "bench/noop_cpu_run.h"
+#include "bench/stage_times_run.h"
 #include "bench/timing.h"
 
 using namespace qvbench;
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opt.noopChild) return RunNoopChild(opt);
+    if (opt.stagesChild) return RunStagesChild(opt);
 
     for (const char* name : {"FX_PERF", "FX_PASS_TIMES", "FX_DEMO_CLOCK", "GALLIUM_NOOP"}) {
         if (std::getenv(name)) std::fprintf(stderr, "qv-bench: warning: %s is set; figures may be skewed\n", name);
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qv-bench: CPU run with GALLIUM_NOOP=1 (%d frames per size)\n", CpuFrames(opt));
     std::vector<NoopFigures> noop;
     if (int status = RunNoop(opt, &noop); status != 0) return status;
+    std::fprintf(stderr, "qv-bench: per-stage run with FX_PASS_TIMES=1\n");
+    std::vector<StageFigures> stages;
+    if (int status = RunStages(opt, &stages); status != 0) return status;
     const double total = Seconds(CLOCK_MONOTONIC) - start;
 
     bool objectsOk = true;
@@ -129,6 +134,21 @@ int main(int argc, char** argv) {
             std::printf("  objects changed over %d steady frames: %s\n", CpuFrames(opt), f.census.detail.c_str());
         }
     }
+    std::printf("\nGPU time per pipeline stage (the plug-in's own elapsed-time queries, FX_PASS_TIMES=1),\n"
+                "mean of 30 frames after 30 warm-up frames, ms\n%-10s", "size");
+    for (const char* name : kStageNames)
+        std::printf(" %8s", name);
+    std::printf(" %8s %14s\n", "total", "(stab+fields)");
+    for (const StageFigures& f : stages) {
+        std::printf("%-10s", SizeText(f.size).c_str());
+        for (double ms : f.ms)
+            std::printf(" %8.2f", ms);
+        std::printf(" %8.2f %13.1f%%\n", f.Total(), 100.0 * (f.ms[0] + f.ms[1]) / f.Total());
+    }
+    if (stages.size() == 3 && stages[0].ms[1] > 0)
+        std::printf("fields stage at %s / at %s: %.2fx (it works at field size)\n", SizeText(stages[2].size).c_str(),
+                    SizeText(stages[0].size).c_str(), stages[2].ms[1] / stages[0].ms[1]);
+
     std::printf("\nGL objects over the %d timed GPU-run plug-in frames (cross-check):", opt.frames);
     for (const GpuFigures& f : gpu) {
         std::printf("  %s %+d live, %s issued", SizeText(f.size).c_str(), f.census.liveDelta,

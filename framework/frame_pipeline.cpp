@@ -5,14 +5,15 @@
 #include "analysis/body_physics.h"
 #include "analysis/mask_field.h"
 #include "analysis/motion_field.h"
+#include "diagnostics/pass_timing.h"
 #include "framework/frame_geometry.h"
 #include "framework/fx_base.h"
 #include "shaders/pass_shaders.h"
 
 namespace {
 
-// Stage indices double as the slots of the per-stage timing.
-enum Stage { kStab = 0, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+// The stages are the slots of the per-stage timing.
+using namespace pass_timing;
 
 Viewport CurrentViewport() {
     GLint v[4] = {0, 0, 0, 0};
@@ -41,6 +42,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     if (!EnsureAnalysisTargets(frame_geometry::kFieldWidth, frame.fieldHeight, frame.hostViewport))
         return FF_FAIL;
     frame.controls = ReadAnalysisControls(analysisParams_, revealAllowed_);
+    PerfFrameBegin(perf_);
 
     frame.renderScale = ChooseRenderScale(frame.hostViewport.width, frame.hostViewport.height);
     frame.renderWidth = frame_geometry::RenderSide(frame.hostViewport.width, frame.renderScale);
@@ -71,6 +73,8 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     if (frame.kind == FrameKind::Debris)
         RunDebrisStage(frame);
     glActiveTexture(GL_TEXTURE0);
+    PassTimerReport();
+    PerfFrameEnd(perf_, frame.hostViewport.width, frame.hostViewport.height, frame.renderScale);
     return FF_SUCCESS;
 }
 
@@ -78,8 +82,9 @@ bool FXBase::EnsureAnalysisTargets(int width, int height, const Viewport& hostVi
     return analysis_.Ensure(width, height, hasMotionControls_, genericInertia_, hostViewport);
 }
 
-// Stage boundaries are where per-stage GPU timing hooks in.
-void FXBase::BeginStage(int /*stageIndex*/) {}
+void FXBase::BeginStage(int stageIndex) {
+    PassTimerBegin(stageIndex);
+}
 
 AnalysisFrame FXBase::MakeAnalysisFrame(const FrameState& frame) const {
     return AnalysisFrame{quad_, frame.hostViewport, frame.currentInput, {frame.input.maxUV[0], frame.input.maxUV[1]},
@@ -124,7 +129,7 @@ void FXBase::RunFieldsStage(FrameState& frame) {
                       DecayPerFrame(controls.motionDecay, analysis_.analysisDt));
 
     analysis_.AdvanceClock(GetHostTime());
-    RunPhysicsPasses(analysisPrograms_.physics, analysis_, analysisFrame, controls.inertia);
+    RunPhysicsPasses(analysisPrograms_, analysis_, analysisFrame, controls.inertia);
 
     if (frame.bigOutput && controls.inertia > 0.0f && analysis_.inertiaTarget.Exists()) {
         const float aspYX = static_cast<float>(frame.hostViewport.height) /
@@ -133,10 +138,6 @@ void FXBase::RunFieldsStage(FrameState& frame) {
     }
 }
 
-// Echo capture, pre-pass and state passes for effects that opted in to memory.
-void FXBase::RunHistStage(FrameState& /*frame*/) {}
-void FXBase::RunPreStage(FrameState& /*frame*/) {}
-void FXBase::RunStateStage(FrameState& /*frame*/) {}
 
 void FXBase::ChooseMainTarget(FrameState& frame) {
     frame.kind = FrameKind::Direct;
@@ -196,6 +197,7 @@ void FXBase::RunMainPass(FrameState& frame) {
         // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.
         if (revealAllowed_ && reveal_.revealTex.Exists())
             textures.Bind(program, 6, reveal_.revealTex.Current().texture, "revealField");
+        BindMemoryTextures(program, textures);
 
         if (brandEnabled_)
             BindBrand(program);

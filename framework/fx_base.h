@@ -10,6 +10,7 @@
 #include "analysis/input_stabiliser.h"
 #include "analysis/motion_reveal.h"
 #include "debris/debris_system.h"
+#include "diagnostics/perf_log.h"
 #include "framework/bar_clock.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/target_pool.h"
@@ -55,9 +56,14 @@ protected:
     void SetupEffect(const std::string& shaderText, int make3D, int autoMaterial, int maskPreset);
 
     // Opt-ins, made before SetupEffect.
+    // State passes: a persistent memory at scale x the viewport, drawn `iterations` times a frame.
     void EnableState(float scale = 1.0f, int iterations = 1);
+    // Echo history: `frames` (1..4) past inputs at scale x the viewport, one every delaySeconds
+    // (or every Delay seconds when the effect has a Delay parameter).
     void EnableHistory(int frames, float scale = 0.5f, float delaySeconds = 0.1f);
-    void EnablePre(float scale = 0.5f, int maxPixels = 0, bool fixedSize = false);
+    // Pre-pass at scale x the render size within maxPixels texels; a fixed width above 0 gives a
+    // fixed size with 32-bit float texels instead.
+    void EnablePre(float scale = 0.5f, double maxPixels = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
 
 private:
     // What one frame is drawn into.
@@ -128,8 +134,9 @@ private:
     float echoDelay_ = 0.1f;
     bool preEnabled_ = false;
     float preScale_ = 0.5f;
-    int preMaxPixels_ = 0;
-    bool preFixedSize_ = false;
+    double preMaxPixels_ = 1036800.0;
+    int preFixedWidth_ = 0;
+    int preFixedHeight_ = 0;
 
     // Programs of the framework's own passes.
     ShaderProgram preProgram_;
@@ -159,4 +166,29 @@ private:
     // Lives as long as the instance; GL release does not reset it.
     BarClock barClock_;
     float beatClock_ = 0.0f;
+
+    // ---- Effect memory (effect_memory.cpp): echo history, pre-pass, state passes ----
+    void BindMemoryTextures(ShaderProgram& program, TextureUnitSet& textures);
+    void ReleaseMemory();
+    double EchoInterval() const;
+
+    static constexpr int kEchoSlots = 4;
+    ShaderProgram echoProgram_;
+    RenderTarget echoSlots_[kEchoSlots];
+    int echoWidth_ = 0;  // recorded slot size; 0 x 0 while the slots are not all there
+    int echoHeight_ = 0;
+    int echoWriteIndex_ = 0;  // slot the next capture writes; the newest is the one before
+    double echoCaptureTime_[kEchoSlots] = {0.0, 0.0, 0.0, 0.0};  // host time of each capture
+    double lastEchoTime_ = -1.0;                                  // negative: none yet
+    RenderTarget preTarget_;
+    int preWidth_ = 0;  // recorded pre size
+    int preHeight_ = 0;
+    TargetPair stateTargets_;  // current = the newest memory
+    int stateWidth_ = 0;       // recorded state size
+    int stateHeight_ = 0;
+    double lastStateTime_ = -1.0;  // host time of the previous state step; negative: none
+    float stateDtValue_ = 1.0f / 60.0f;
+
+    // ---- Diagnostics ----
+    PerfSampler perf_;
 };

@@ -1,5 +1,7 @@
 // GL initialisation and release of FXBase's own programs and targets.
 #include "framework/fx_base.h"
+#include "shaders/memory_shaders.h"
+#include "shaders/pass_shaders.h"
 
 bool FXBase::OnInitGL() {
     // The main program is already linked. The framework's programs follow in a fixed order,
@@ -10,6 +12,8 @@ bool FXBase::OnInitGL() {
     if (stateEnabled_ && !stateProgram_.Compile(vertexShader_, "", BuildFragmentSource(stateSource_)))
         return false;
     if (preEnabled_ && !preProgram_.Compile(vertexShader_, "", BuildFragmentSource(preSource_)))
+        return false;
+    if (historyFrames_ > 0 && !echoProgram_.Compile(kQuadVS, "", kEchoCopyFS))
         return false;
     return analysisPrograms_.CompileBodyPrograms(genericInertia_);
 }
@@ -25,4 +29,6 @@ void FXBase::OnDeInitGL() {
     blitFailed_ = false;
     ReleasePoolTarget(scaledTarget_);
     debris_.Release();
+    ReleaseMemory();
+    PerfReleaseQueries(perf_);
 }

@@ -21,16 +21,17 @@ void FXBase::EnableState(float scale, int iterations) {
 }
 
 void FXBase::EnableHistory(int frames, float scale, float delaySeconds) {
-    historyFrames_ = std::max(1, frames);
+    historyFrames_ = std::clamp(frames, 1, 4);  // there are four slots
     echoScale_ = scale;
     echoDelay_ = delaySeconds;
 }
 
-void FXBase::EnablePre(float scale, int maxPixels, bool fixedSize) {
+void FXBase::EnablePre(float scale, double maxPixels, int fixedWidth, int fixedHeight) {
     preEnabled_ = true;
     preScale_ = scale;
     preMaxPixels_ = maxPixels;
-    preFixedSize_ = fixedSize;
+    preFixedWidth_ = fixedWidth;
+    preFixedHeight_ = fixedHeight;
 }
 
 void FXBase::SetupEffect(const std::string& shaderText, int make3D, int autoMaterial, int maskPreset) {

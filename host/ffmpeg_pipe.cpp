@@ -66,7 +66,7 @@ bool ParseFrameRate(const std::string& text, FrameRate* rate) {
     if (text.empty() || *end != '\0' || !std::isfinite(fps) || !(fps > 0) || fps > 100000) return false;
     if (std::fabs(fps - std::round(fps)) < 1e-9) {
         *rate = {static_cast<int>(std::lround(fps)), 1};
-    } else if (std::fabs(fps * 1.001 - std::round(fps * 1.001)) < 1e-6) {
+    } else if (std::fabs(fps - std::round(fps * 1.001) / 1.001) < 1e-3) {
         *rate = {static_cast<int>(std::lround(fps * 1.001)) * 1000, 1001};  // 29.97 -> 30000/1001
     } else {
         *rate = {static_cast<int>(std::lround(fps * 1000)), 1000};

@@ -57,6 +57,8 @@ public:
     // *error is set; it stays empty at a clean end).
     bool Next(Image* frame, std::string* error);
     void Close();  // stops the decoder if frames are left
+    // Reads interrupted by a signal give up once *stop is non-zero.
+    void SetStopFlag(const volatile std::sig_atomic_t* stop) { process_.SetStopFlag(stop); }
 
 private:
     Subprocess process_;
@@ -86,6 +88,8 @@ public:
     bool Finish(std::string* error);
     // Stops ffmpeg without finishing the file.
     void Abort();
+    // Writes interrupted by a signal give up once *stop is non-zero.
+    void SetStopFlag(const volatile std::sig_atomic_t* stop) { process_.SetStopFlag(stop); }
 
 private:
     Subprocess process_;

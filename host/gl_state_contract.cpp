@@ -5,7 +5,11 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#include "platform/windows_api.h"
+#else
 #include "host/egl_context.h"
+#endif
 
 namespace qvhost {
 namespace {
@@ -110,7 +114,13 @@ std::vector<unsigned> DrainErrors() {
     return errors;
 }
 
-bool ContextCurrent() { return CurrentContextKey() != nullptr; }
+bool ContextCurrent() {
+#if defined(_WIN32)
+    return wglGetCurrentContext() != nullptr;
+#else
+    return CurrentContextKey() != nullptr;
+#endif
+}
 
 GLint MaxTextureUnits() {
     GLint n = GetInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);

@@ -1,7 +1,5 @@
 #include "host/plugin_host.h"
 
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <limits>
 
 #include "host/gl_textures.h"
+#include "host/shared_library.h"
 
 namespace qvhost {
 namespace {
@@ -114,19 +113,14 @@ PluginHost::~PluginHost() { Unload(); }
 
 bool PluginHost::Load(const std::string& path, std::string* error, bool initialise) {
     Unload();
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        SetError(error, "dlopen(" + path + ") failed: " + (why ? why : "unknown reason"));
-        return false;
-    }
-    dlerror();
-    auto plugMain = reinterpret_cast<FFPlugMainFunc>(dlsym(library, "plugMain"));
-    auto setLog = reinterpret_cast<FFSetLogCallbackFunc>(dlsym(library, "SetLogCallback"));
+    void* library = OpenSharedLibrary(path, error);
+    if (library == nullptr) return false;
+    auto plugMain = reinterpret_cast<FFPlugMainFunc>(SharedLibrarySymbol(library, "plugMain"));
+    auto setLog = reinterpret_cast<FFSetLogCallbackFunc>(SharedLibrarySymbol(library, "SetLogCallback"));
     if (plugMain == nullptr || setLog == nullptr) {
         SetError(error, path + " does not export " +
                             std::string(plugMain == nullptr ? "plugMain" : "SetLogCallback"));
-        dlclose(library);
+        CloseSharedLibrary(library);
         return false;
     }
     library_ = library;
@@ -145,7 +139,7 @@ bool PluginHost::Load(const std::string& path, std::string* error, bool initiali
 void PluginHost::Unload() {
     if (library_ == nullptr) return;
     if (initialised_) Deinitialise();
-    dlclose(library_);
+    CloseSharedLibrary(library_);
     library_ = nullptr;
     plugMain_ = nullptr;
     setLogCallback_ = nullptr;

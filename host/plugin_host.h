@@ -1,8 +1,8 @@
-// A test host for FFGL 2 plug-ins on Linux: loads the shared library (dlopen, RTLD_NOW |
-// RTLD_LOCAL), finds plugMain and SetLogCallback, and drives the plug-in with the calls and
-// records an FFGL host uses. After EVERY call into plugMain the host checks the GL
-// context-state contract (host/gl_state_contract.h) when a context is current and keeps
-// the violations; tests assert that Violations() is empty.
+// A test host for FFGL 2 plug-ins: loads the shared library (dlopen with RTLD_NOW |
+// RTLD_LOCAL on Linux, LoadLibrary on Windows), finds plugMain and SetLogCallback, and
+// drives the plug-in with the calls and records an FFGL host uses. After EVERY call into
+// plugMain the host checks the GL context-state contract (host/gl_state_contract.h) when a
+// context is current and keeps the violations; tests assert that Violations() is empty.
 //
 //     qvhost::PluginHost host;
 //     host.Load(QV_PLUGIN_PATH, &error);            // also initialises (code 34)

@@ -1,7 +1,7 @@
 #include "host/render_session.h"
 
-#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -15,53 +15,12 @@
 namespace qvhost {
 namespace {
 
+constexpr const char* kInterrupted = "interrupted: no output written";
+
 int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v) p *= 2;
     return p;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-// A control's value over the clip.
-struct Control {
-    FFUInt32 index = 0;
-    std::string name;
-    float from = 0, to = 0;
-    std::vector<float> steps;  // option values: a ramp lands on the nearest one
-
-    float At(long frame, long total) const {
-        const double u = total > 1 ? static_cast<double>(frame) / (total - 1) : 1.0;
-        float v = static_cast<float>(from + (to - from) * u);
-        if (!steps.empty()) {
-            float best = steps.front();
-            for (float s : steps)
-                if (std::fabs(s - v) < std::fabs(best - v)) best = s;
-            v = best;
-        }
-        return v;
-    }
-};
-
-bool ResolveValue(const ParameterInfo& info, const std::string& text, float* value) {
-    if (info.IsOption()) {
-        for (size_t e = 0; e < info.elementNames.size(); ++e) {
-            if (SameName(info.elementNames[e], text)) {
-                *value = e < info.elementValues.size() ? info.elementValues[e] : static_cast<float>(e);
-                return true;
-            }
-        }
-    }
-    char* end = nullptr;
-    const float number = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(number)) return false;
-    *value = number;
-    return true;
 }
 
 // Everything that is thrown away unless the render completes.
@@ -88,7 +47,7 @@ private:
     RenderStatus OpenInput(std::string* error);
     RenderStatus PrepareOutputs(std::string* error);
     RenderStatus Render(PluginHost& host, std::string* error);
-    RenderStatus RenderFrames(PluginInstance& instance, PluginHost& host, std::string* error);
+    RenderStatus RenderFrames(PluginInstance& instance, std::string* error);
     bool NextFrame(long frame, Image* picture, RenderStatus* status, std::string* error);
 
     const RenderRequest& req_;
@@ -101,7 +60,7 @@ private:
     int inputWidth_ = 0, inputHeight_ = 0, width_ = 0, height_ = 0;
     VideoCodec codec_ = VideoCodec::H264;
     Outputs out_;
-    std::vector<Control> controls_;
+    std::vector<ControlRamp> controls_;
     long rendered_ = 0;
 };
 
@@ -172,7 +131,8 @@ bool Session::NextFrame(long frame, Image* picture, RenderStatus* status, std::s
             return true;
         case InputKind::Clip:
             if (reader_.Next(picture, error)) return true;
-            if (!error->empty()) *status = Cancelled() ? RenderStatus::Interrupted : RenderStatus::InputUnreadable;
+            if (Cancelled()) *status = Fail(RenderStatus::Interrupted, kInterrupted, error);
+            else if (!error->empty()) *status = RenderStatus::InputUnreadable;
             return false;
     }
     return false;
@@ -218,17 +178,16 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
         const ParameterInfo& info = infos[index];
         float single = 0;
         const std::string whole = p.ramp ? p.from + ":" + p.to : p.from;
-        if (!p.ramp || (info.IsOption() && ResolveValue(info, whole, &single) && !ResolveValue(info, p.from, &single))) {
+        if (!p.ramp || (info.IsOption() && ResolveControlValue(info, whole, &single) && !ResolveControlValue(info, p.from, &single))) {
             if (!instance->SetParameterFromText(p.name, whole, error)) {
                 status = Fail(RenderStatus::BadRequest, "--param " + p.name + "=" + whole + ": " + *error, error);
                 break;
             }
             continue;
         }
-        Control c;
+        ControlRamp c;
         c.index = static_cast<FFUInt32>(index);
-        c.name = info.name;
-        if (!ResolveValue(info, p.from, &c.from) || !ResolveValue(info, p.to, &c.to)) {
+        if (!ResolveControlValue(info, p.from, &c.from) || !ResolveControlValue(info, p.to, &c.to)) {
             status = Fail(RenderStatus::BadRequest,
                           "--param " + p.name + "=" + whole + ": each end of a ramp must be a number" +
                               (info.IsOption() ? " or one of the control's options" : ""),
@@ -244,7 +203,7 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
         controls_.push_back(c);
     }
     if (status == RenderStatus::Ok) {
-        for (const Control& c : controls_) instance->SetParameter(c.index, c.At(0, total_));
+        for (const ControlRamp& c : controls_) instance->SetParameter(c.index, c.At(0, total_));
         Log("parameters:");
         for (const ParameterInfo& p : infos) {
             const float value = instance->GetParameter(p.index);
@@ -261,14 +220,14 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
                           shown.empty() ? "" : ("(" + shown + ")").c_str(), mark.c_str());
             Log(line);
         }
-        status = RenderFrames(*instance, host, error);
+        status = RenderFrames(*instance, error);
     }
     if (!instance->Deinstantiate() && status == RenderStatus::Ok)
         status = Fail(RenderStatus::Failed, "de-instantiate (code 19) failed", error);
     return status;
 }
 
-RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, std::string* error) {
+RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error) {
     const int hw = req_.powerOfTwo ? NextPowerOfTwo(inputWidth_) : inputWidth_;
     const int hh = req_.powerOfTwo ? NextPowerOfTwo(inputHeight_) : inputHeight_;
     Image picture(inputWidth_, inputHeight_, Alpha::Straight, Origin::TopLeft);
@@ -282,6 +241,8 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
         " frame(s) at " + rate_.Text() + " fps");
 
     FfmpegWriter writer;
+    writer.SetStopFlag(cb_.cancel);
+    reader_.SetStopFlag(cb_.cancel);
     if (!req_.video.empty() &&
         !writer.Open(req_.tools, out_.video.TempPath(), width_, height_, rate_, codec_, error))
         return writer.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::OutputUnwritable;
@@ -293,7 +254,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
     Image result;
     for (long frame = 0; total_ < 0 || frame < total_; ++frame) {
         if (Cancelled()) {
-            status = Fail(RenderStatus::Interrupted, "interrupted: no output written", error);
+            status = Fail(RenderStatus::Interrupted, kInterrupted, error);
             break;
         }
         const bool first = frame == 0;
@@ -306,11 +267,11 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
             status = Fail(RenderStatus::Failed, "cannot upload frame " + std::to_string(frame), error);
             break;
         }
-        const double seconds = rate_.Seconds(frame);
-        const double bars = seconds * req_.bpm / 60.0 / 4.0;
+        const HostClock clock = HostClockAt(frame, rate_, req_.bpm);
+        const double seconds = clock.seconds;
         instance.SetTime(seconds);
-        instance.SetBeatInfo(req_.bpm, static_cast<float>(bars - std::floor(bars)));
-        for (const Control& c : controls_) instance.SetParameter(c.index, c.At(frame, total_));
+        instance.SetBeatInfo(req_.bpm, clock.barPhase);
+        for (const ControlRamp& c : controls_) instance.SetParameter(c.index, c.At(frame, total_));
         if (!instance.ProcessFrame(input, target)) {
             status = Fail(RenderStatus::Failed, "process frame (code 17) failed at frame " + std::to_string(frame), error);
             break;
@@ -319,7 +280,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
         if (everyFrame) {
             result = target.ReadImage();
             if (!req_.video.empty() && !writer.Write(result, error)) {
-                status = Cancelled() ? RenderStatus::Interrupted : RenderStatus::OutputUnwritable;
+                status = Cancelled() ? Fail(RenderStatus::Interrupted, kInterrupted, error) : RenderStatus::OutputUnwritable;
                 break;
             }
             if (!req_.framesDir.empty() && !WritePng(out_.frames.TempFramePath(frame), result, error)) {
@@ -331,7 +292,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
         if (cb_.progress) cb_.progress(rendered_, total_);
     }
     reader_.Close();
-    if (status == RenderStatus::Ok && Cancelled()) status = Fail(RenderStatus::Interrupted, "interrupted: no output written", error);
+    if (status == RenderStatus::Ok && Cancelled()) status = Fail(RenderStatus::Interrupted, kInterrupted, error);
     if (status != RenderStatus::Ok) {
         writer.Abort();
         return status;
@@ -341,7 +302,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
     if (!everyFrame) result = target.ReadImage();
     if (!req_.lastFramePng.empty() && !WritePng(out_.lastFrame.TempPath(), result, error)) return RenderStatus::OutputUnwritable;
     if (sheet && !WritePng(out_.sheet.TempPath(), sheet->Compose(rendered_), error)) return RenderStatus::OutputUnwritable;
-    if (Cancelled()) return Fail(RenderStatus::Interrupted, "interrupted: no output written", error);
+    if (Cancelled()) return Fail(RenderStatus::Interrupted, kInterrupted, error);
 
     // Everything is complete: move it under the final names.
     for (PendingFile* f : {&out_.lastFrame, &out_.video, &out_.sheet}) {
@@ -353,31 +314,17 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, PluginHost& host, s
         if (!out_.frames.Commit(rendered_, error)) return RenderStatus::OutputUnwritable;
         Log("wrote " + std::to_string(rendered_) + " frames into " + req_.framesDir);
     }
-    (void)host;
     return RenderStatus::Ok;
 }
 
 }  // namespace
 
-bool ParseParamSetting(const std::string& text, ParamSetting* setting, std::string* error) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        *error = "bad --param \"" + text + "\" (expected Name=value or Name=from:to)";
-        return false;
-    }
-    ParamSetting s;
-    s.name = text.substr(0, eq);
-    const std::string value = text.substr(eq + 1);
-    const size_t colon = value.find(':');
-    if (colon != std::string::npos && colon > 0 && colon + 1 < value.size() && value.find(':', colon + 1) == std::string::npos) {
-        s.ramp = true;
-        s.from = value.substr(0, colon);
-        s.to = value.substr(colon + 1);
-    } else {
-        s.from = value;
-    }
-    *setting = s;
-    return true;
+HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) {
+    const double seconds = rate.Seconds(frame);
+    const double bars = seconds * bpm / 240.0;  // four beats to the bar
+    float phase = static_cast<float>(bars - std::floor(bars));
+    if (phase >= 1.0f) phase = 0.0f;  // a float just below a whole bar rounds up to 1
+    return {seconds, phase};
 }
 
 RenderStatus RunRender(const RenderRequest& request, const RenderCallbacks& callbacks, std::string* error) {

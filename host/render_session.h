@@ -13,6 +13,7 @@
 
 #include "host/animated_sample.h"
 #include "host/contact_sheet.h"
+#include "host/control_ramp.h"
 #include "host/ffmpeg_pipe.h"
 
 namespace qvhost {
@@ -33,14 +34,13 @@ inline int ExitCode(RenderStatus status) { return static_cast<int>(status); }
 
 enum class InputKind { AnimatedSample, StillSample, PngFile, Clip };
 
-// "--param Name=value" or a ramp "--param Name=a:b" (a at the first frame, b at the last).
-struct ParamSetting {
-    std::string name, from, to;
-    bool ramp = false;
+// What a host tells the plug-in before frame `frame` of a clip at `rate`: the time in
+// seconds (frame / rate) and the bar phase at `bpm` in 4/4 (fraction of the current bar).
+struct HostClock {
+    double seconds;
+    float barPhase;
 };
-// Splits "Name=value" / "Name=a:b". A value that contains ':' but no ramp is meant (an
-// option element named with a colon) is resolved against the plug-in later.
-bool ParseParamSetting(const std::string& text, ParamSetting* setting, std::string* error);
+HostClock HostClockAt(long frame, const FrameRate& rate, float bpm);
 
 struct RenderRequest {
     std::string plugin;  // path of the plug-in library (unused when a host is passed)

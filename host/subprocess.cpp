@@ -116,7 +116,8 @@ bool Subprocess::WriteAll(const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0 && fd_ >= 0) {
         const ssize_t n = write(fd_, p, size);
-        if (n < 0) return false;  // EINTR included: the caller decides whether to go on
+        if (n < 0 && errno == EINTR && !(stop_ && *stop_)) continue;
+        if (n < 0) return false;
         p += n;
         size -= static_cast<size_t>(n);
     }
@@ -128,6 +129,7 @@ bool Subprocess::ReadExactly(void* data, size_t size, size_t* got) {
     size_t total = 0;
     while (total < size && fd_ >= 0) {
         const ssize_t n = read(fd_, p + total, size - total);
+        if (n < 0 && errno == EINTR && !(stop_ && *stop_)) continue;
         if (n <= 0) break;
         total += static_cast<size_t>(n);
     }

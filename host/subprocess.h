@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,8 +28,8 @@ public:
     bool Start(const std::vector<std::string>& argv, Pipe pipe, std::string* error, bool* notFound = nullptr);
 
     // Whole-buffer transfers; false on end of stream or error (errno kept). Writing to a
-    // child that has gone returns false (SIGPIPE is ignored while this process has
-    // subprocesses running, see Start).
+    // child that has gone returns false (SIGPIPE is ignored once a child has been started).
+    // A transfer interrupted by a signal goes on unless the stop flag is set.
     bool WriteAll(const void* data, size_t size);
     // Reads exactly `size` bytes; *got tells how many arrived before end of stream.
     bool ReadExactly(void* data, size_t size, size_t* got = nullptr);
@@ -37,6 +38,8 @@ public:
     // (0..255), 128 + signal number when killed, -1 when nothing was started.
     int CloseAndWait();
     void Kill(int signal);  // to the child's process group
+    // A flag a signal handler sets (non-zero: give up transfers interrupted by a signal).
+    void SetStopFlag(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
     bool Running() const { return pid_ > 0; }
 
     // The last lines the child wrote to standard error (up to `maxBytes`), trimmed.
@@ -47,6 +50,7 @@ private:
     int fd_ = -1;
     int errFd_ = -1;
     int status_ = -1;
+    const volatile std::sig_atomic_t* stop_ = nullptr;
 };
 
 // Joins argv for messages, quoting arguments with spaces.

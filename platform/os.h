@@ -14,11 +14,13 @@ bool GLXContextCurrent();
 // Writes text to the debugger's output channel, where the platform has one.
 void DebuggerOutput(const char* text);
 
-// Nanoseconds of the system wall clock (may jump when the clock is set).
+// Nanoseconds since 1970-01-01 UTC on the system wall clock (may jump when the clock is set).
 int64_t WallClockNanoseconds();
 
 // Nanoseconds of a monotonic clock with an arbitrary origin.
 int64_t MonotonicNanoseconds();
+// Tests drive the monotonic clock through this; null gives the real clock back.
+void OverrideMonotonicClock(int64_t (*source)());
 
 // True when the environment variable exists, whatever its value (also empty).
 bool EnvironmentHas(const char* name);

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite: the Windows
+# DLL under Wine (scripts/test-windows.sh), then ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
+windows=0
+scripts/test-windows.sh || windows=$?
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [ "$windows" -ne 0 ]; then
+  echo "test.sh: the Windows test failed (scripts/test-windows.sh, output above)" >&2
+  exit "$windows"
+fi

@@ -2,27 +2,51 @@
 // the once-per-frame low-pass of its displacement for big outputs.
 #pragma once
 
-// Both stages compute the same step; stage 0 keeps (spring velocity, soft mask, luma) for the next
-// frame's temporal derivative, stage 1 the state (body velocity, spring displacement). Velocities
-// are in uv per second, displacements in uv.
-inline constexpr const char kPhysicsFS[] = R"GLSL(#version 410 core
+// What the flow tracks, once per field texel: the central differences of the signal (mostly the
+// soft mask, with some luminance structure) along x and y, its change since the frame stored in
+// physVTex, and the signal itself. All are linear in the texel values, so the bilinear sample of
+// this texture anywhere equals the same differences taken from bilinear samples of the field.
+inline constexpr const char kPhysicsSignalFS[] = R"GLSL(#version 410 core
 uniform sampler2D fieldTex;
-uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
-uniform float dt;
-uniform float warm;
-uniform float inertia;
-uniform float stage;
 in vec2 uv;
 out vec4 fragColor;
 
-// What the flow tracks: mostly the soft mask, with some luminance structure.
 float sig( vec2 p )
 {
     vec4 f = texture( fieldTex, p );
     return 0.75 * f.g + 0.25 * f.a;
 }
+
+void main()
+{
+    vec2 e = fieldTexel;
+    vec4 before = texture( physVTex, uv );
+    float s = sig( uv );
+    fragColor = vec4( sig( uv + vec2( e.x, 0.0 ) ) - sig( uv - vec2( e.x, 0.0 ) ),
+                      sig( uv + vec2( 0.0, e.y ) ) - sig( uv - vec2( 0.0, e.y ) ),
+                      s - ( 0.75 * before.b + 0.25 * before.a ),
+                      s );
+}
+)GLSL";
+
+// One step of the body physics, written to both halves of the state at once: the spring velocity
+// with this frame's soft mask and luma (read back next frame for the temporal derivative), and the
+// state itself, body velocity and spring displacement. Velocities are in uv per second,
+// displacements in uv.
+inline constexpr const char kPhysicsFS[] = R"GLSL(#version 410 core
+uniform sampler2D fieldTex;
+uniform sampler2D physTex;
+uniform sampler2D physVTex;
+uniform sampler2D signalTex;   // kPhysicsSignalFS of this frame
+uniform vec2 fieldTexel;
+uniform float dt;
+uniform float warm;
+uniform float inertia;
+in vec2 uv;
+layout( location = 0 ) out vec4 springOut;  // physVTex
+layout( location = 1 ) out vec4 stateOut;   // physTex
 
 void main()
 {
@@ -37,11 +61,9 @@ void main()
     {
         for( int i = -2; i <= 2; i++ )
         {
-            vec2 q = uv + vec2( float( i ), float( j ) ) * e * 1.5;
-            vec2 g = vec2( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ),
-                           sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ) ) / ( 2.0 * e );
-            vec4 before = texture( physVTex, q );
-            float t = ( sig( q ) - ( 0.75 * before.b + 0.25 * before.a ) ) / dt;
+            vec4 s = texture( signalTex, uv + vec2( float( i ), float( j ) ) * e * 1.5 );
+            vec2 g = s.xy / ( 2.0 * e );
+            float t = s.z / dt;
             float w = exp( -float( i * i + j * j ) * 0.25 );
             Sxx += g.x * g.x * w;
             Sxy += g.x * g.y * w;
@@ -87,7 +109,8 @@ void main()
     vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - acc * 3.0 * inertia ) * dt;
     vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
 
-    fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, D * warm );
+    springOut = vec4( sv * warm, F.g, F.a );
+    stateOut = vec4( vel, D * warm );
 }
 )GLSL";
 

@@ -2,7 +2,9 @@
 // put the host's framebuffer, viewport, textures and program back afterwards.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 #include "framework/gl/binding_guards.h"
 #include "framework/gl/render_target.h"
@@ -28,18 +30,25 @@ struct Viewport {
 // setUniforms(program) runs with the program current and the inputs bound.
 template <typename SetUniforms>
 void RunPass(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad,
-             const Viewport& hostViewport, std::initializer_list<PassInput> inputs, SetUniforms&& setUniforms) {
+             const Viewport& hostViewport, const PassInput* inputs, size_t inputCount, SetUniforms&& setUniforms) {
     {
         ffglex::ScopedFramebufferBinding framebuffer(target.framebuffer);
         glViewport(0, 0, target.width, target.height);
         ffglex::ScopedShaderBinding shader(program.Program());
         TextureUnitSet textures;
-        for (const PassInput& input : inputs)
-            textures.Bind(program, input.unit, input.texture, input.sampler);
+        for (size_t i = 0; i < inputCount; ++i)
+            textures.Bind(program, inputs[i].unit, inputs[i].texture, inputs[i].sampler);
         setUniforms(program);
         quad.Draw();
     }
     hostViewport.Apply();
+}
+
+template <typename SetUniforms>
+void RunPass(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad,
+             const Viewport& hostViewport, std::initializer_list<PassInput> inputs, SetUniforms&& setUniforms) {
+    RunPass(program, target, quad, hostViewport, inputs.begin(), inputs.size(),
+            std::forward<SetUniforms>(setUniforms));
 }
 
 // Clears a target (to transparent black unless told otherwise); the viewport is hostViewport

@@ -50,7 +50,7 @@ protected:
         RunMaskFieldPasses(programs_, fields_, frame, {0.0f, 0.12f, 1.0f});
         fields_.AdvanceClock(time_);
         time_ += 1.0 / kFps;
-        RunPhysicsPasses(programs_.physics, fields_, frame, inertia);
+        RunPhysicsPasses(programs_, fields_, frame, inertia);
     }
     FloatPicture State() const { return qvtest::ReadTarget(fields_.CurrentPhysics()); }
     static float MaxAbsDisplacement(const FloatPicture& state) {

@@ -9,12 +9,14 @@ namespace {
 
 class ProbeEffect : public FXBase {
 public:
-    enum class Opt { None, Pre, State };
+    enum class Opt { None, Pre, State, History };
     ProbeEffect(const std::string& text, Opt opt) {
         if (opt == Opt::Pre)
             EnablePre();
         if (opt == Opt::State)
             EnableState();
+        if (opt == Opt::History)
+            EnableHistory(2);
         SetupEffect(text, 1, 0, 2);
     }
 };
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                  ProbeEffect::Opt::Pre, true},
         InitCase{"state with fxState",
                  "vec4 fxState( vec2 p ) { return stateAt( p ) * 0.9; }\nvoid main() { fragColor = stateAt( i_uv / maxUV ); }",
-                 ProbeEffect::Opt::State, true}),
+                 ProbeEffect::Opt::State, true},
+        InitCase{"echo history", kPlain, ProbeEffect::Opt::History, true}),
     [](const auto& test) { return qvtest::CaseName(test.param.what); });
 
 }  // namespace

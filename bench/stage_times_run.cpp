@@ -1,0 +1,95 @@
+#include "bench/stage_times_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "bench/bench_fail.h"
+#include "bench/child_run.h"
+#include "bench/direct_entry.h"
+#include "host/egl_context.h"
+#include "host/gl_textures.h"
+#include "host/plugin_host.h"
+#include "host/sample_picture.h"
+
+namespace qvbench {
+
+const char* const kStageNames[kStageCount] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
+
+namespace {
+
+// The plug-in reports every 30 render calls: the second report of each size covers 30 steady
+// frames after 30 that warm up.
+constexpr int kReportEvery = 30;
+constexpr int kFramesPerSize = 2 * kReportEvery;
+
+}  // namespace
+
+double StageFigures::Total() const {
+    double total = 0;
+    for (double stage : ms)
+        total += stage;
+    return total;
+}
+
+std::vector<Size> StageSizes(const Options& opt) {
+    if (opt.quick)
+        return {{1920, 1080}};
+    return {{1280, 720}, {1920, 1080}, {3840, 2160}};
+}
+
+int RunStagesChild(const Options& opt) {
+    std::string error;
+    qvhost::HeadlessGL gl;
+    if (gl.CreateAndMakeCurrent(&error) < 0) return Fail("no OpenGL context (stage run): " + error);
+    qvhost::PluginHost host;
+    if (!host.Load(opt.plugin, &error)) return Fail(error);
+    DirectEntry entry;
+    if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
+    for (Size size : StageSizes(opt)) {
+        auto input = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(size.width, size.height));
+        auto target = qvhost::HostFramebuffer::Create(size.width, size.height);
+        std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
+        if (!instance || !input.Valid() || !target.Valid()) return Fail("stage run: cannot set up " + error);
+        std::fprintf(stderr, "stage-size %d %d\n", size.width, size.height);
+        std::fflush(stderr);
+        for (int n = 0; n < kFramesPerSize; ++n) {
+            entry.FeedClock(instance->Id(), n);
+            if (!entry.Frame(instance->Id(), input, target)) return Fail("process frame failed (stage run)");
+        }
+        instance->Deinstantiate();
+    }
+    return 0;
+}
+
+int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
+    std::vector<std::string> args = {"qv-bench", "--stages-child", "--plugin", opt.plugin};
+    if (opt.quick) args.push_back("--quick");
+    std::string text;
+    if (RunSelf(args, "FX_PASS_TIMES", STDERR_FILENO, &text) != 0) {
+        std::fputs(text.c_str(), stderr);
+        return Fail("the per-stage run failed");
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Size size{};
+        if (std::sscanf(line.c_str(), "stage-size %d %d", &size.width, &size.height) == 2) {
+            figures->push_back(StageFigures{size, {}});
+            continue;
+        }
+        StageFigures f;
+        if (!figures->empty() &&
+            std::sscanf(line.c_str(),
+                        "passes ms: stab %lf fields %lf hist %lf pre %lf state %lf main %lf blit %lf debris %lf",
+                        &f.ms[0], &f.ms[1], &f.ms[2], &f.ms[3], &f.ms[4], &f.ms[5], &f.ms[6], &f.ms[7]) == 8)
+            figures->back().ms = f.ms;  // the last report of a size wins
+    }
+    if (figures->size() != StageSizes(opt).size()) return Fail("the per-stage run gave no figures");
+    return 0;
+}
+
+}  // namespace qvbench

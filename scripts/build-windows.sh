@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x86-64 plug-in build-windows/QuorVantor.dll (and our Windows test
+# host build-windows/host/windows/qv-winhost.exe) with Debian's mingw-w64.
+#
+# Installs what is missing (mingw-w64 with the posix thread model, dpkg-dev for unpacking
+# source packages), fetches GLEW's Debian source package (adding deb-src entries for the
+# suites apt already uses when there are none), builds GLEW once as a static library with
+# GLEW_STATIC and caches it under build-windows/_deps, then configures the same CMake tree
+# with cmake/mingw-w64-x86_64.cmake and builds it. The DLL exports exactly plugMain and
+# SetLogCallback and imports only Windows system DLLs and opengl32 (checked at the end).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+deps=$build/_deps
+target=x86_64-w64-mingw32
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# --- packages --------------------------------------------------------------------------
+packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 dpkg-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# --- GLEW, static, for mingw (cached) ---------------------------------------------------
+glew_version=$(dpkg-query -W -f='${source:Version}' libglew-dev 2>/dev/null || true)
+if [ -z "$glew_version" ]; then
+  glew_version=$(apt-cache policy libglew-dev | awk '/Candidate:/ {print $2}')
+fi
+glew_prefix=$deps/glew-${glew_version//[^A-Za-z0-9.+-]/_}
+glew_lib=$glew_prefix/lib/libglew32s.a
+
+# Writes deb-src twins of the deb entries apt already uses, for Debian's own archive.
+add_deb_src() {
+  local list=/etc/apt/sources.list.d/quorvantor-deb-src.sources
+  local tmp
+  tmp=$(mktemp)
+  # deb822 files: copy each "deb" paragraph as a "deb-src" paragraph.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    [ "$f" = "$list" ] && continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb($|[ \n])/ && /URIs:[^\n]*debian/ && !/Enabled: *no/ {
+           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$tmp"
+  done
+  # One-line sources.list entries.
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$f" ] || continue
+    sed -n -E 's/^deb (\[[^]]*\] )?([^ ]*debian[^ ]*) (.*)$/Types: deb-src\nURIs: \2\nSuites: \3\n/p' "$f" |
+      awk '/^Suites:/ { n = split($0, w, " "); printf "Suites: %s\nComponents:", w[2]; for (i = 3; i <= n; i++) printf " %s", w[i]; print ""; next } { print }' >>"$tmp"
+  done
+  if [ ! -s "$tmp" ]; then
+    rm -f "$tmp"
+    echo "build-windows: no Debian deb entries found to mirror as deb-src" >&2
+    return 1
+  fi
+  echo "build-windows: adding deb-src entries in $list"
+  $SUDO install -m 0644 "$tmp" "$list"
+  rm -f "$tmp"
+}
+
+if [ ! -f "$glew_lib" ]; then
+  src=$deps/glew-src
+  rm -rf "$src"
+  mkdir -p "$src"
+  if ! (cd "$src" && apt-get source --print-uris glew >/dev/null 2>&1); then
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+      add_deb_src
+    fi
+    $SUDO apt-get update
+  fi
+  (cd "$src" && apt-get source glew)
+  glew_dir=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'glew-*' | head -n 1)
+  if [ -z "$glew_dir" ] || [ ! -f "$glew_dir/src/glew.c" ]; then
+    echo "build-windows: GLEW's source package has no src/glew.c" >&2
+    exit 1
+  fi
+  obj=$src/glew.o
+  ${target}-gcc-posix -O2 -DGLEW_STATIC -DGLEW_NO_GLU -I"$glew_dir/include" -c "$glew_dir/src/glew.c" -o "$obj"
+  mkdir -p "$glew_prefix/lib" "$glew_prefix/include"
+  rm -f "$glew_lib"
+  ${target}-ar rcs "$glew_lib" "$obj"
+  cp -rp "$glew_dir/include/GL" "$glew_prefix/include/"  # keep the times: no needless recompiles
+  rm -rf "$src"
+fi
+
+# --- the plug-in and the Windows host ----------------------------------------------------
+cmake -S "$root" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DGLEW_USE_STATIC_LIBS=ON \
+  -DGLEW_INCLUDE_DIR="$glew_prefix/include" \
+  -DGLEW_STATIC_LIBRARY_RELEASE="$glew_lib"
+cmake --build "$build" -j"$(nproc)"
+
+# --- what the DLL exports and imports ---------------------------------------------------
+dll=$build/QuorVantor.dll
+dump=$(${target}-objdump -p "$dll")
+exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ { t = 1; next } t && /^\t\[/ { print $NF; next } t { t = 0 }' <<<"$dump" | sort | tr '\n' ' ')
+if [ "$exports" != "SetLogCallback plugMain " ]; then
+  echo "build-windows: $dll exports \"$exports\", expected exactly plugMain and SetLogCallback" >&2
+  exit 1
+fi
+imports=$(awk '/DLL Name:/ { print $3 }' <<<"$dump" | sort -u)
+for name in $imports; do
+  case "${name,,}" in
+    kernel32.dll | msvcrt.dll | opengl32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | api-ms-win-*) ;;
+    *)
+      echo "build-windows: $dll imports $name (only system DLLs and opengl32 are allowed)" >&2
+      exit 1
+      ;;
+  esac
+done
+echo "build-windows: $dll exports: $exports; imports: $(tr '\n' ' ' <<<"$imports")"

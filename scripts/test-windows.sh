@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The Windows test: cross-builds the DLL and our Windows host (scripts/build-windows.sh),
+# checks the DLL's exports, runs the host under Wine on a virtual X display (Wine's
+# opengl32 reaches Mesa's llvmpipe through GLX) and compares its identity answers and frames
+# with the Linux build's (build/host/qv-crosscheck): equal answers, frames within one 8-bit
+# step, no context-state violation, no GL object left after de-instantiate. When the DLL
+# has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX.
+#
+# Installs wine64 and Xvfb when missing; skips (exit 0) with a message only when they cannot
+# be installed. Stops the X server and the Wine server it started. Frames and PNGs of both
+# builds are left in build-windows/crosscheck/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+started=$(date +%s)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# --- Wine and a virtual display --------------------------------------------------------
+packages=(wine64 xvfb libgl1 libglx-mesa0 libgl1-mesa-dri)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! { $SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; }; then
+    echo "test-windows: SKIPPED: cannot install ${missing[*]} (Wine and Xvfb are needed to run the Windows DLL)"
+    exit 0
+  fi
+fi
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+if [ ! -x "$wine" ]; then
+  echo "test-windows: SKIPPED: wine64 is installed but has no loader at $wine"
+  exit 0
+fi
+
+# --- builds ------------------------------------------------------------------------------
+scripts/build-windows.sh
+if [ ! -x build/host/qv-crosscheck ]; then
+  scripts/install-deps.sh
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck
+
+dll=$root/build-windows/QuorVantor.dll
+winhost=$root/build-windows/host/windows/qv-winhost.exe
+out=$root/build-windows/crosscheck
+rm -rf "$out"
+mkdir -p "$out"
+
+# --- run ---------------------------------------------------------------------------------
+export WINEPREFIX=$root/build-windows/wine-prefix
+# Wine links the user's Documents folder into the home folder: keep it out of the real one.
+export HOME=$root/build-windows/wine-home
+mkdir -p "$HOME"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+xvfb_pid=""
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+display=$(tr -d '[:space:]' <"$display_file")
+rm -f "$display_file"
+if [ -z "$display" ]; then
+  echo "test-windows: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$display"
+
+# Z: is the Unix root in every Wine prefix.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "test-windows: creating the Wine prefix $WINEPREFIX"
+  "$wine" wineboot -u >/dev/null 2>&1 || true
+  "$wineserver" -w || true
+fi
+
+status=0
+echo "test-windows: qv-winhost under Wine"
+"$wine" "$(winpath "$winhost")" --plugin "$(winpath "$dll")" --out "$(winpath "$out")" || status=1
+echo "test-windows: qv-crosscheck against the Linux build"
+build/host/qv-crosscheck --plugin build/QuorVantor.so --windows "$out" --png "$out" || status=1
+
+# The performance log resolves the Documents folder at run time (SHGetFolderPathW).
+if grep -q SHGetFolderPathW "$dll"; then
+  echo "test-windows: performance log under Wine"
+  "$wine" "$(winpath "$winhost")" --plugin "$(winpath "$dll")" --perf-log || status=1
+else
+  echo "test-windows: this DLL has no performance log; its check is left out"
+fi
+
+echo "test-windows: $([ $status -eq 0 ] && echo passed || echo FAILED) in $(($(date +%s) - started)) s"
+exit $status

@@ -1,0 +1,96 @@
+// Sizes and time steps of the effect memory: echo and state targets (rounding, minimum side,
+// the 1920 x 1080 texel cap), the pre-pass sizing rule with its budget and fixed size, and the
+// clamped state time step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "framework/memory_geometry.h"
+#include "tests/case_names.h"
+
+namespace {
+
+using memory_geometry::Size;
+
+struct MemoryCase {
+    const char* what;
+    int viewportWidth, viewportHeight;
+    float scale;
+    Size expected;
+};
+
+class MemoryTarget : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(MemoryTarget, Size) {
+    const MemoryCase& c = GetParam();
+    const Size size = memory_geometry::MemoryTargetSize(c.viewportWidth, c.viewportHeight, c.scale);
+    EXPECT_EQ(size.width, c.expected.width);
+    EXPECT_EQ(size.height, c.expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryTarget,
+    ::testing::Values(MemoryCase{"1080p half", 1920, 1080, 0.5f, {960, 540}},
+                      MemoryCase{"8K half is capped", 7680, 4320, 0.5f, {1920, 1080}},
+                      MemoryCase{"exactly the cap", 1920, 1080, 1.0f, {1920, 1080}},
+                      MemoryCase{"cap keeps the aspect, truncated", 4000, 2000, 1.0f, {2036, 1018}},
+                      MemoryCase{"halves round away", 65, 37, 0.5f, {33, 19}},
+                      MemoryCase{"minimum side", 10, 4, 0.5f, {8, 8}},
+                      MemoryCase{"thin and huge: minimum side after the cap", 1000000, 10, 1.0f, {455367, 8}},
+                      MemoryCase{"no viewport", 0, 0, 1.0f, {8, 8}},
+                      MemoryCase{"NaN scale", 640, 360, std::numeric_limits<float>::quiet_NaN(), {8, 8}},
+                      MemoryCase{"negative scale", 640, 360, -1.0f, {8, 8}}),
+    [](const auto& test) { return qvtest::CaseName(test.param.what); });
+
+struct PreCase {
+    const char* what;
+    int renderWidth, renderHeight;
+    float scale;
+    double budget;
+    Size fixed;
+    Size expected;
+};
+
+class PreTarget : public ::testing::TestWithParam<PreCase> {};
+
+TEST_P(PreTarget, Size) {
+    const PreCase& c = GetParam();
+    const Size size = memory_geometry::PreTargetSize(c.renderWidth, c.renderHeight, c.scale, c.budget, c.fixed);
+    EXPECT_EQ(size.width, c.expected.width);
+    EXPECT_EQ(size.height, c.expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreTarget,
+    ::testing::Values(
+        PreCase{"1080p render keeps 720 lines", 1920, 1080, 0.5f, 1036800.0, {}, {1280, 720}},
+        PreCase{"720p render is drawn at full size", 1280, 720, 0.5f, 1036800.0, {}, {1280, 720}},
+        PreCase{"small render at full size", 64, 36, 0.5f, 1036800.0, {}, {64, 36}},
+        PreCase{"4K render at half size over budget", 3840, 2160, 0.5f, 1036800.0, {}, {1357, 763}},
+        PreCase{"4K render within a larger budget", 3840, 2160, 0.5f, 4000000.0, {}, {1920, 1080}},
+        PreCase{"scale above one is kept", 640, 360, 2.0f, 1036800.0, {}, {1280, 720}},
+        PreCase{"budget never below 4096", 640, 360, 0.5f, 10.0, {}, {85, 48}},
+        PreCase{"NaN budget counts as 4096", 640, 360, 0.5f, std::numeric_limits<double>::quiet_NaN(), {}, {85, 48}},
+        PreCase{"fixed size wins", 1920, 1080, 0.5f, 1036800.0, {256, 4}, {256, 4}},
+        PreCase{"tiny render at full size", 16, 16, 0.1f, 1036800.0, {}, {16, 16}},
+        PreCase{"minimum side after the budget", 1000, 10, 0.5f, 4096.0, {}, {640, 8}}),
+    [](const auto& test) { return qvtest::CaseName(test.param.what); });
+
+struct StepCase {
+    double elapsed;
+    float expected;
+};
+
+TEST(StateStep, ClampedBetweenQuarterMillisecondsAndFifteenths) {
+    const StepCase cases[] = {
+        {0.0, 0.004166667f},     {0.001, 0.004166667f}, {1.0 / 240.0, 0.004166667f},
+        {0.01, 0.01f},           {1.0 / 60.0, 0.016666668f}, {1.0 / 15.0, 0.06666667f},
+        {0.5, 0.06666667f},      {std::nan(""), 0.004166667f},
+    };
+    for (const StepCase& c : cases)
+        EXPECT_FLOAT_EQ(memory_geometry::StateStep(c.elapsed), c.expected) << "elapsed " << c.elapsed;
+    EXPECT_FLOAT_EQ(memory_geometry::kResetStateStep, 0.016666668f);
+}
+
+}  // namespace
