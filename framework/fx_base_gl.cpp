@@ -28,7 +28,7 @@ void FXBase::OnDeInitGL() {
     blitProgram_.Release();
     blitFailed_ = false;
     ReleasePoolTarget(scaledTarget_);
-    debris_.Release();
     ReleaseMemory();
     PerfReleaseQueries(perf_);
+    debris_.Release();
 }

@@ -25,6 +25,21 @@ void SetError(std::string* error, const std::string& text) {
 // HeadlessGL objects using it and terminate with the last one.
 int gDisplayUsers = 0;
 
+// A terminate unloads Mesa's driver. Under AddressSanitizer the display stays open until
+// exit instead, so the leak check at exit still knows which blocks the driver allocated
+// (tests/sanitizers/lsan.supp names it) and does not report them as from an unknown module.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTerminateDisplay = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kTerminateDisplay = false;
+#else
+constexpr bool kTerminateDisplay = true;
+#endif
+#else
+constexpr bool kTerminateDisplay = true;
+#endif
+
 }  // namespace
 
 bool LoadGlFunctions(std::string* error) {
@@ -63,7 +78,7 @@ HeadlessGL::~HeadlessGL() {
     for (Slot& slot : contexts_) {
         if (slot.context) eglDestroyContext(display, slot.context);
     }
-    if (--gDisplayUsers == 0) eglTerminate(display);
+    if (--gDisplayUsers == 0 && kTerminateDisplay) eglTerminate(display);
 }
 
 bool HeadlessGL::OpenDisplay(std::string* error) {

@@ -124,7 +124,7 @@ HostFramebuffer& HostFramebuffer::operator=(HostFramebuffer&& other) noexcept {
     return *this;
 }
 
-HostFramebuffer HostFramebuffer::Create(int width, int height) {
+HostFramebuffer HostFramebuffer::Create(int width, int height, unsigned internalFormat) {
     HostFramebuffer f;
     if (width <= 0 || height <= 0) return f;
     GLuint texture = 0, fbo = 0;
@@ -140,7 +140,8 @@ HostFramebuffer HostFramebuffer::Create(int width, int height) {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint format = internalFormat != 0 ? static_cast<GLint>(internalFormat) : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

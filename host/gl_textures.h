@@ -62,9 +62,10 @@ public:
     HostFramebuffer(const HostFramebuffer&) = delete;
     HostFramebuffer& operator=(const HostFramebuffer&) = delete;
 
-    // A framebuffer with one GL_RGBA8 texture attachment of width x height, cleared to
-    // transparent black. Returns an empty object (Valid() false) on failure.
-    static HostFramebuffer Create(int width, int height);
+    // A framebuffer with one texture attachment of width x height, cleared to transparent
+    // black. `internalFormat` 0 means GL_RGBA8; hosts that mix in float also hand over
+    // GL_RGBA16F or GL_RGBA32F framebuffers. Returns an empty object (Valid() false) on failure.
+    static HostFramebuffer Create(int width, int height, unsigned internalFormat = 0);
 
     bool Valid() const { return fbo_ != 0; }
     FFGLuint Framebuffer() const { return fbo_; }

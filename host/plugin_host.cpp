@@ -39,6 +39,7 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+
 void FF_CALL PrintPluginLog(char* message) {
     std::fprintf(stderr, "[plug-in log] %s\n", message ? message : "(null)");
 }
@@ -138,7 +139,7 @@ bool PluginHost::Load(const std::string& path, std::string* error, bool initiali
 
 void PluginHost::Unload() {
     if (library_ == nullptr) return;
-    if (initialised_) Deinitialise();
+    Deinitialise();  // also when a query re-created the prototype after an earlier code 2
     CloseSharedLibrary(library_);
     library_ = nullptr;
     plugMain_ = nullptr;

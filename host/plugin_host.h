@@ -55,7 +55,7 @@ public:
     // dlopen + dlsym, installs a log callback (prints to stderr) and, unless told not to,
     // initialises the plug-in (code 34).
     bool Load(const std::string& path, std::string* error, bool initialise = true);
-    // Deinitialises (code 2) if initialised and dlcloses. Instances must be gone first.
+    // Deinitialises (code 2, which drops a prototype any query made) and dlcloses. Instances must be gone first.
     void Unload();
     bool Loaded() const { return plugMain_ != nullptr; }
     const std::string& Path() const { return path_; }

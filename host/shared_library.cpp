@@ -28,8 +28,22 @@ void CloseSharedLibrary(void* library) {
 
 #else
 
+// Under AddressSanitizer the plug-in (and the GL libraries it pulled in) stays mapped after
+// Unload, so that a leak report at exit can name its frames instead of "unknown module".
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
 void* OpenSharedLibrary(const std::string& path, std::string* error) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (library == nullptr && error) {
         const char* why = dlerror();
         *error = "dlopen(" + path + ") failed: " + (why ? why : "unknown reason");

@@ -342,7 +342,10 @@ FFMixed AnswerInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* plugin) {
         FFGLParameterEntry* entry = record ? plugin->GetParamEntry(record->ParameterNumber) : nullptr;
         if (!entry || record->ElementNumber >= entry->elements.size())
             return kFail;
-        entry->elements[record->ElementNumber].value = FFFloatFromBits(record->NewParameterValue.UIntValue);
+        const float value = FFFloatFromBits(record->NewParameterValue.UIntValue);
+        if (!std::isfinite(value))
+            return kFail;  // hosts send element values back through code 8; keep them finite
+        entry->elements[record->ElementNumber].value = value;
         return kSuccess;
     }
     case FF_SET_BEAT_INFO: {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite: the Windows
-# DLL under Wine (scripts/test-windows.sh), then ctest.
+# Installs what is missing, builds everything and runs the whole test suite: the Windows DLL
+# under Wine (scripts/test-windows.sh), ctest, then the same tests under the sanitizers and a
+# bounded fuzzing run (scripts/test-sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,9 @@ cmake --build build -j"$(nproc)"
 windows=0
 scripts/test-windows.sh || windows=$?
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [ "${QV_SKIP_SANITIZERS:-0}" != 1 ]; then
+  scripts/test-sanitizers.sh
+fi
 if [ "$windows" -ne 0 ]; then
   echo "test.sh: the Windows test failed (scripts/test-windows.sh, output above)" >&2
   exit "$windows"

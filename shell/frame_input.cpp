@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/gl.h"
+
 bool ReadFrameInput(const ProcessOpenGLStruct& frame, FrameInput& input) {
     if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0])
         return false;
     const FFGLTextureStruct& texture = *frame.inputTextures[0];
     if (texture.Width == 0 || texture.Height == 0 || texture.HardwareWidth == 0 || texture.HardwareHeight == 0)
+        return false;
+    // Binding a name that is no texture would leave GL_INVALID_OPERATION in the host's context.
+    if (glIsTexture(texture.Handle) != GL_TRUE)
         return false;
     input.texture = texture.Handle;
     input.width = texture.Width;

@@ -12,7 +12,7 @@ struct FrameInput {
     float maxUV[2] = {1.0f, 1.0f};  // visible size / allocated size
 };
 
-// False when the record lists no input, its first entry is missing, or the texture has no
-// visible or allocated area. An allocated size below the visible size is taken as the visible
+// False when the record lists no input, its first entry is missing, the texture has no
+// visible or allocated area, or its name is no texture of the current context. An allocated size below the visible size is taken as the visible
 // size, so the picture never samples outside the texture.
 bool ReadFrameInput(const ProcessOpenGLStruct& frame, FrameInput& input);

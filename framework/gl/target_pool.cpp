@@ -6,10 +6,27 @@
 
 namespace {
 
-// Made on first use and never destroyed: instances may outlive static destruction order.
+// Made on first use and freed with its last entry, never by static destruction (instances
+// may outlive it at exit); once every instance is gone nothing is left, also when a host
+// unloads the plug-in.
+std::vector<PoolEntry*>*& PoolStorage() {
+    static std::vector<PoolEntry*>* pool = nullptr;
+    return pool;
+}
+
 std::vector<PoolEntry*>& Pool() {
-    static auto* pool = new std::vector<PoolEntry*>();
+    std::vector<PoolEntry*>*& pool = PoolStorage();
+    if (!pool)
+        pool = new std::vector<PoolEntry*>();
     return *pool;
+}
+
+void DropPoolIfEmpty() {
+    std::vector<PoolEntry*>*& pool = PoolStorage();
+    if (pool && pool->empty()) {
+        delete pool;
+        pool = nullptr;
+    }
 }
 
 bool Matches(const PoolEntry& entry, void* context, GLint width, GLint height) {
@@ -37,6 +54,7 @@ bool AcquirePoolTarget(PoolTargetRef& reference, GLint width, GLint height) {
     if (!entry->target.Create(width, height, GL_RGBA8)) {
         entry->target.Release();
         delete entry;
+        DropPoolIfEmpty();
         return false;
     }
     Pool().push_back(entry);
@@ -57,8 +75,11 @@ void ReleasePoolTarget(PoolTargetRef& reference) {
         pool.erase(found);
     entry->target.Release();
     delete entry;
+    DropPoolIfEmpty();
 }
 
 const std::vector<PoolEntry*>& TargetPoolEntries() {
-    return Pool();
+    static const std::vector<PoolEntry*> none;
+    const std::vector<PoolEntry*>* pool = PoolStorage();
+    return pool ? *pool : none;
 }

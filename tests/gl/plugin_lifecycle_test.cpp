@@ -105,6 +105,37 @@ TEST_F(PluginLifecycle, InstanceCodes) {
     EXPECT_EQ(host_.CallValue(FF_DISCONNECT, 0, id).UIntValue, FF_SUCCESS);
 }
 
+// No route lets a NaN or an infinity into an instance: parameter values (code 8), element
+// values (code 37), host time (code 20) and beat info (code 38) refuse them and keep the
+// value they had.
+TEST_F(PluginLifecycle, EveryRouteRefusesNonFiniteValues) {
+    auto instance = Instantiate(32, 18);
+    ASSERT_NE(instance, nullptr);
+    FFInstanceID id = instance->Id();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    GetParameterElementValueStruct elementQuery{0, 1};
+    const FFUInt32 elementBefore = host_.CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &elementQuery, id).UIntValue;
+    ASSERT_TRUE(instance->SetParameter(2, 0.25f));
+
+    for (float bad : {kNaN, kInf, -kInf}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(instance->SetParameter(2, bad));
+        EXPECT_FLOAT_EQ(instance->GetParameter(2), 0.25f);
+
+        SetParameterElementValueStruct element{0, 1, FFMixedFromUInt(FFFloatBits(bad))};
+        EXPECT_EQ(host_.CallPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &element, id).UIntValue, FF_FAIL);
+        EXPECT_EQ(host_.CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &elementQuery, id).UIntValue, elementBefore);
+
+        EXPECT_FALSE(instance->SetTime(static_cast<double>(bad)));
+        EXPECT_FALSE(instance->SetBeatInfo(bad, 0.5f));
+        EXPECT_FALSE(instance->SetBeatInfo(120.0f, bad));
+    }
+    // Huge but finite values are values.
+    SetParameterElementValueStruct huge{0, 1, FFMixedFromUInt(FFFloatBits(3.0e38f))};
+    EXPECT_EQ(host_.CallPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &huge, id).UIntValue, FF_SUCCESS);
+}
+
 TEST_F(PluginLifecycle, HandleIsDeadAfterDeinstantiate) {
     auto instance = Instantiate(32, 18);
     ASSERT_NE(instance, nullptr);
@@ -159,6 +190,8 @@ TEST_F(PluginLifecycle, BadFrameRecordsFailWithoutDrawing) {
         {"zero visible width", {0, 18, 32, 18, good.Handle}},
         {"zero allocated width", {32, 18, 0, 18, good.Handle}},
         {"zero allocated height", {32, 18, 32, 0, good.Handle}},
+        {"texture name 0", {32, 18, 32, 18, 0}},
+        {"a name that is no texture (GL error if bound)", {32, 18, 32, 18, 60000}},
     };
     target.BindForFrame();
     for (const Case& c : cases)
