@@ -10,6 +10,7 @@
 #include "bench/bench_fail.h"
 #include "bench/child_run.h"
 #include "bench/direct_entry.h"
+#include "bench/scenario_input.h"
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
@@ -50,15 +51,17 @@ int RunStagesChild(const Options& opt) {
     DirectEntry entry;
     if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
     for (Size size : StageSizes(opt)) {
-        auto input = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(size.width, size.height));
+        std::vector<qvhost::InputTexture> inputs = ScenarioInputs(opt, size);
         auto target = qvhost::HostFramebuffer::Create(size.width, size.height);
         std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
-        if (!instance || !input.Valid() || !target.Valid()) return Fail("stage run: cannot set up " + error);
+        if (!instance || inputs.empty() || !target.Valid()) return Fail("stage run: cannot set up " + error);
+        if (!ConfigureScenario(opt, *instance)) return Fail("stage run: cannot set the scenario's parameters");
         std::fprintf(stderr, "stage-size %d %d\n", size.width, size.height);
         std::fflush(stderr);
         for (int n = 0; n < kFramesPerSize; ++n) {
             entry.FeedClock(instance->Id(), n);
-            if (!entry.Frame(instance->Id(), input, target)) return Fail("process frame failed (stage run)");
+            if (!entry.Frame(instance->Id(), inputs[static_cast<size_t>(n) % inputs.size()], target))
+                return Fail("process frame failed (stage run)");
         }
         instance->Deinstantiate();
     }
@@ -68,6 +71,7 @@ int RunStagesChild(const Options& opt) {
 int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
     std::vector<std::string> args = {"qv-bench", "--stages-child", "--plugin", opt.plugin};
     if (opt.quick) args.push_back("--quick");
+    if (opt.debris) args.push_back("--debris");
     std::string text;
     if (RunSelf(args, "FX_PASS_TIMES", STDERR_FILENO, &text) != 0) {
         std::fputs(text.c_str(), stderr);
