@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "host/gl_textures.h"
+
 namespace qvhost {
 
 const std::vector<InputFormat>& InputFormats() {
@@ -89,21 +91,11 @@ FormatTexture FormatTexture::Create(const InputFormat& format, int width, int he
 }
 
 FFGLTextureStruct FormatTexture::Record() const {
-    FFGLTextureStruct r;
-    r.Width = static_cast<FFUInt32>(width_);
-    r.Height = static_cast<FFUInt32>(height_);
-    r.HardwareWidth = static_cast<FFUInt32>(hardwareWidth_);
-    r.HardwareHeight = static_cast<FFUInt32>(hardwareHeight_);
-    r.Handle = name_;
-    return r;
+    return TextureRecord(width_, height_, hardwareWidth_, hardwareHeight_, name_);
 }
 
 void FormatTexture::Destroy() {
-    if (name_ != 0) {
-        GLuint name = name_;
-        glDeleteTextures(1, &name);
-        name_ = 0;
-    }
+    DeleteTexture(name_);
 }
 
 }  // namespace qvhost

@@ -95,22 +95,30 @@ bool InputTexture::Upload(const Image& image) {
     return glGetError() == GL_NO_ERROR;
 }
 
-FFGLTextureStruct InputTexture::Record() const {
+FFGLTextureStruct TextureRecord(int width, int height, int hardwareWidth, int hardwareHeight, FFGLuint name) {
     FFGLTextureStruct r;
-    r.Width = static_cast<FFUInt32>(width_);
-    r.Height = static_cast<FFUInt32>(height_);
-    r.HardwareWidth = static_cast<FFUInt32>(hardwareWidth_);
-    r.HardwareHeight = static_cast<FFUInt32>(hardwareHeight_);
-    r.Handle = name_;
+    r.Width = static_cast<FFUInt32>(width);
+    r.Height = static_cast<FFUInt32>(height);
+    r.HardwareWidth = static_cast<FFUInt32>(hardwareWidth);
+    r.HardwareHeight = static_cast<FFUInt32>(hardwareHeight);
+    r.Handle = name;
     return r;
 }
 
-void InputTexture::Destroy() {
-    if (name_ != 0) {
-        GLuint name = name_;
-        glDeleteTextures(1, &name);
-        name_ = 0;
+void DeleteTexture(FFGLuint& name) {
+    if (name != 0) {
+        GLuint texture = name;
+        glDeleteTextures(1, &texture);
+        name = 0;
     }
+}
+
+FFGLTextureStruct InputTexture::Record() const {
+    return TextureRecord(width_, height_, hardwareWidth_, hardwareHeight_, name_);
+}
+
+void InputTexture::Destroy() {
+    DeleteTexture(name_);
 }
 
 HostFramebuffer& HostFramebuffer::operator=(HostFramebuffer&& other) noexcept {

@@ -93,6 +93,11 @@ private:
     int width_ = 0, height_ = 0;
 };
 
+// The record a host puts into ProcessOpenGLStruct for a texture.
+FFGLTextureStruct TextureRecord(int width, int height, int hardwareWidth, int hardwareHeight, FFGLuint name);
+// Deletes the texture (when there is one) and sets the name to 0.
+void DeleteTexture(FFGLuint& name);
+
 // Reads a rectangle of the framebuffer bound for reading, bottom row first, tightly packed.
 std::vector<uint8_t> ReadPixelsRGBA8(int x, int y, int width, int height);
 std::vector<float> ReadPixelsFloat(int x, int y, int width, int height);
