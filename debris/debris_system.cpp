@@ -12,10 +12,6 @@ namespace {
 
 const RenderTarget kNoTarget;
 
-void SetFloat(ShaderProgram& program, const char* name, float value) {
-    glUniform1f(program.UniformLocation(name), value);
-}
-
 }  // namespace
 
 const RenderTarget& DebrisSystem::EffectTarget() const {
@@ -149,32 +145,32 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
                  {6, fields.motion, "motionTex"},
                  {7, state_[cur_][3].texture, "s3Tex"}},
                 [&](ShaderProgram& p) {
-                    SetFloat(p, "stage", static_cast<float>(stage));
+                    p.SetUniform("stage", static_cast<float>(stage));
                     // The program keeps its uniforms: the other three passes change only `stage`.
                     if (stage > 0)
                         return;
-                    SetFloat(p, "useMotion", fields.useMotion ? 1.0f : 0.0f);
-                    SetFloat(p, "dt", fields.dt);
-                    SetFloat(p, "amount", controls.amount);
-                    SetFloat(p, "inertia", controls.inertia);
-                    SetFloat(p, "seed", seed);
-                    SetFloat(p, "aspect", aspect);
-                    SetFloat(p, "mG", material.mG);
-                    SetFloat(p, "mTau", material.mTau);
-                    SetFloat(p, "mInherit", material.mInherit);
-                    SetFloat(p, "mPop", material.mPop);
-                    SetFloat(p, "mSpin", material.mSpin);
-                    SetFloat(p, "mLife", material.mLife);
-                    SetFloat(p, "mSizeMin", material.mSizeMin);
-                    SetFloat(p, "mSizeMax", material.mSizeMax);
-                    SetFloat(p, "mSpawn", material.mSpawn);
-                    SetFloat(p, "mDrip", material.mDrip);
-                    SetFloat(p, "mTurb", material.mTurb);
-                    SetFloat(p, "mSizeBy", material.mSizeBy);
-                    SetFloat(p, "mRest", material.mRest);
-                    SetFloat(p, "mFric", material.mFric);
-                    SetFloat(p, "mCollide", collide);
-                    SetFloat(p, "mFloor", controls.ground);
+                    p.SetUniform("useMotion", fields.useMotion ? 1.0f : 0.0f);
+                    p.SetUniform("dt", fields.dt);
+                    p.SetUniform("amount", controls.amount);
+                    p.SetUniform("inertia", controls.inertia);
+                    p.SetUniform("seed", seed);
+                    p.SetUniform("aspect", aspect);
+                    p.SetUniform("mG", material.mG);
+                    p.SetUniform("mTau", material.mTau);
+                    p.SetUniform("mInherit", material.mInherit);
+                    p.SetUniform("mPop", material.mPop);
+                    p.SetUniform("mSpin", material.mSpin);
+                    p.SetUniform("mLife", material.mLife);
+                    p.SetUniform("mSizeMin", material.mSizeMin);
+                    p.SetUniform("mSizeMax", material.mSizeMax);
+                    p.SetUniform("mSpawn", material.mSpawn);
+                    p.SetUniform("mDrip", material.mDrip);
+                    p.SetUniform("mTurb", material.mTurb);
+                    p.SetUniform("mSizeBy", material.mSizeBy);
+                    p.SetUniform("mRest", material.mRest);
+                    p.SetUniform("mFric", material.mFric);
+                    p.SetUniform("mCollide", collide);
+                    p.SetUniform("mFloor", controls.ground);
                 });
     }
 }
@@ -186,7 +182,7 @@ void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewp
              {1, atlas_[cur_].texture, "prevAtlas"},
              {2, state_[next][0].texture, "s0Tex"},
              {3, state_[next][2].texture, "s2Tex"}},
-            [&](ShaderProgram& p) { SetFloat(p, "aspect", Aspect()); });
+            [&](ShaderProgram& p) { p.SetUniform("aspect", Aspect()); });
 }
 
 void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
@@ -199,11 +195,11 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
                  {2, state_[cur_][2].texture, "s2Tex"},
                  {3, state_[cur_][3].texture, "s3Tex"}},
                 [&](ShaderProgram& p) {
-                    SetFloat(p, "aspect", aspect);
-                    SetFloat(p, "lastDt", lastDt);
-                    SetFloat(p, "mStretch", material.mStretch);
-                    SetFloat(p, "mExpand", material.mExpand);
-                    SetFloat(p, "mFlutA", material.mFlutA);
+                    p.SetUniform("aspect", aspect);
+                    p.SetUniform("lastDt", lastDt);
+                    p.SetUniform("mStretch", material.mStretch);
+                    p.SetUniform("mExpand", material.mExpand);
+                    p.SetUniform("mFlutA", material.mFlutA);
                 });
     }
 
@@ -218,18 +214,18 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     textures.Bind(drawProgram_, 4, state_[cur_][2].texture, "s2Tex");
     textures.Bind(drawProgram_, 5, state_[cur_][3].texture, "s3Tex");
     textures.Bind(drawProgram_, 6, bins_.texture, "binTex");
-    SetFloat(drawProgram_, "useBins", useBins_ ? 1.0f : 0.0f);
-    SetFloat(drawProgram_, "aspect", aspect);
-    SetFloat(drawProgram_, "ptime", particleClock_);
-    SetFloat(drawProgram_, "lastDt", lastDt);
-    SetFloat(drawProgram_, "mLife", material.mLife);
-    SetFloat(drawProgram_, "mStretch", material.mStretch);
-    SetFloat(drawProgram_, "mExpand", material.mExpand);
-    SetFloat(drawProgram_, "mTwinkle", material.mTwinkle);
-    SetFloat(drawProgram_, "mAdditive", material.mAdditive);
-    SetFloat(drawProgram_, "mQuant", material.mQuant);
-    SetFloat(drawProgram_, "mFlutA", material.mFlutA);
-    SetFloat(drawProgram_, "mFlutW", material.mFlutW);
+    drawProgram_.SetUniform("useBins", useBins_ ? 1.0f : 0.0f);
+    drawProgram_.SetUniform("aspect", aspect);
+    drawProgram_.SetUniform("ptime", particleClock_);
+    drawProgram_.SetUniform("lastDt", lastDt);
+    drawProgram_.SetUniform("mLife", material.mLife);
+    drawProgram_.SetUniform("mStretch", material.mStretch);
+    drawProgram_.SetUniform("mExpand", material.mExpand);
+    drawProgram_.SetUniform("mTwinkle", material.mTwinkle);
+    drawProgram_.SetUniform("mAdditive", material.mAdditive);
+    drawProgram_.SetUniform("mQuant", material.mQuant);
+    drawProgram_.SetUniform("mFlutA", material.mFlutA);
+    drawProgram_.SetUniform("mFlutW", material.mFlutW);
     glUniform1i(drawProgram_.UniformLocation("mShape"), material.mShape);
     quad.Draw();
 }
