@@ -24,6 +24,9 @@ IMAG_Vantor::IMAG_Vantor() {
     AddParam(ParamRange::Create("Gradient", 0.4f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
+    // The palette picks one of four colour paths and Volume_3D 0 skips the relief and its five
+    // field reads; a specialised main program runs only the path in use.
+    FoldIntoMainVariants({"Palette", "Volume_3D"});
     SetupEffect(kVantorEffectGLSL, 1, 5, 2);
 }
 

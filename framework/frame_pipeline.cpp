@@ -164,6 +164,29 @@ void FXBase::UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderT
     frame.targetHeight = target.height;
 }
 
+// The wrapper's decisions for this frame, taken from the same values the full program's uniforms
+// get, and the effect's folded controls.
+MainVariantKey FXBase::MainKey(const FrameState& frame) const {
+    MainVariantKey key;
+    key.switches.inertia = genericInertia_ && ParamValue(analysisParams_.inertia, 0.0f) > 0.0f;
+    key.switches.studio3D = ParamValue(pipelineParams_.studio3D, 0.0f) > 0.001f;
+    key.switches.reveal = revealAllowed_ && ParamValue(analysisParams_.motionMode, 0.0f) > 0.5f &&
+                          ParamValue(analysisParams_.motion, 0.0f) > 0.001f;
+    key.switches.inertiaPrefiltered = frame.bigOutput ? 1.0f : 0.0f;
+    for (const ffglqs::Param* param : foldedParams_) {
+        const float value = param->GetValue();
+        if (dynamic_cast<const ffglqs::ParamOption*>(param) || value == 0.0f)
+            key.folded.push_back({param->GetName(), value});
+    }
+    return key;
+}
+
+// A specialised program once it is built, the full one until then.
+ShaderProgram& FXBase::ChooseMainProgram(const FrameState& frame) {
+    ShaderProgram* variant = mainVariants_.Find(MainKey(frame));
+    return variant ? *variant : mainShader_;
+}
+
 void FXBase::RunMainPass(FrameState& frame) {
     std::optional<ffglex::ScopedFramebufferBinding> offscreen;
     if (frame.kind != FrameKind::Direct) {
@@ -172,8 +195,13 @@ void FXBase::RunMainPass(FrameState& frame) {
         ClearBoundFramebuffer();
     }
 
-    ShaderProgram& program = mainShader_;
+    ShaderProgram& program = ChooseMainProgram(frame);
     ffglex::ScopedShaderBinding shader(program.Program());
+    if (&program != &mainShader_) {
+        SendStandardUniforms(program);
+        SendParamUniforms(program);
+    }
+    lastMainProgram_ = program.Program();
     {
         TextureUnitSet textures;
         textures.Bind(program, 0, frame.currentInput, "inputTexture");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_controls.h"
 #include "analysis/analysis_fields.h"
@@ -14,6 +15,7 @@
 #include "framework/bar_clock.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/target_pool.h"
+#include "framework/main_variants.h"
 #include "shell/effect.h"
 #include "shell/frame_input.h"
 
@@ -49,6 +51,9 @@ public:
     // The analysis state as the last frame left it (for tests and diagnostics).
     const AnalysisFields& GetAnalysisFields() const { return analysis_; }
     const InputStabiliser& GetInputStabiliser() const { return stabiliser_; }
+    // The specialised main programs, and the program the last main pass drew with.
+    const MainProgramVariants& GetMainVariants() const { return mainVariants_; }
+    GLuint LastMainProgram() const { return lastMainProgram_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every
@@ -64,6 +69,10 @@ protected:
     // Pre-pass at scale x the render size within maxPixels texels; a fixed width above 0 gives a
     // fixed size with 32-bit float texels instead.
     void EnablePre(float scale = 0.5f, double maxPixels = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
+    // Float controls that select code in the effect's main (a palette option, a strength whose 0
+    // turns a feature off). The specialised main programs fold an option to its value and any
+    // other control to 0 while it is exactly 0.
+    void FoldIntoMainVariants(std::vector<std::string> names) { foldedNames_ = std::move(names); }
 
 private:
     // What one frame is drawn into.
@@ -93,6 +102,7 @@ private:
         ffglqs::Param* renderScale = nullptr;
         ffglqs::Param* debris = nullptr;
         ffglqs::Param* material = nullptr;
+        ffglqs::Param* studio3D = nullptr;
     };
 
     void AddCommonParams(int make3D, int maskPreset);
@@ -109,6 +119,8 @@ private:
     void RunStateStage(FrameState& frame);
     void ChooseMainTarget(FrameState& frame);
     static void UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderTarget& target);
+    MainVariantKey MainKey(const FrameState& frame) const;
+    ShaderProgram& ChooseMainProgram(const FrameState& frame);
     void RunMainPass(FrameState& frame);
     void RunBlit(const FrameState& frame);
     void RunDebrisStage(FrameState& frame);
@@ -137,6 +149,12 @@ private:
     double preMaxPixels_ = 1036800.0;
     int preFixedWidth_ = 0;
     int preFixedHeight_ = 0;
+
+    // Specialised copies of the main program and what they fold.
+    MainProgramVariants mainVariants_;
+    std::vector<std::string> foldedNames_;
+    std::vector<ffglqs::Param*> foldedParams_;
+    GLuint lastMainProgram_ = 0;
 
     // Programs of the framework's own passes.
     ShaderProgram preProgram_;

@@ -1,4 +1,7 @@
 // GL initialisation and release of FXBase's own programs and targets.
+#include <cstdlib>
+#include <cstring>
+
 #include "framework/fx_base.h"
 #include "shaders/memory_shaders.h"
 #include "shaders/pass_shaders.h"
@@ -15,10 +18,19 @@ bool FXBase::OnInitGL() {
         return false;
     if (historyFrames_ > 0 && !echoProgram_.Compile(kQuadVS, "", kEchoCopyFS))
         return false;
-    return analysisPrograms_.CompileBodyPrograms(genericInertia_);
+    if (!analysisPrograms_.CompileBodyPrograms(genericInertia_))
+        return false;
+    // Specialised main programs are only built where the driver builds them on its own threads,
+    // so no frame waits for one. FX_FULL_MAIN=1 keeps the full program (comparisons, diagnosis).
+    const char* fullMain = std::getenv("FX_FULL_MAIN");
+    const bool specialise = ShaderProgram::DriverCompilesInParallel() && !(fullMain && std::strcmp(fullMain, "1") == 0);
+    mainVariants_.Configure(vertexShader_, BuildFragmentSource(GetFragmentShader()), specialise);
+    return true;
 }
 
 void FXBase::OnDeInitGL() {
+    mainVariants_.Release();
+    lastMainProgram_ = 0;
     analysis_.Release();
     analysisPrograms_.Release();
     stabiliser_.Release();

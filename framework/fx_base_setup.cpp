@@ -96,6 +96,11 @@ void FXBase::ResolvePipelineParams() {
     pipelineParams_.renderScale = FindParam("Render_Scale");
     pipelineParams_.debris = FindParam("Debris");
     pipelineParams_.material = FindParam("Material");
+    pipelineParams_.studio3D = FindParam("Studio_3D");
+    foldedParams_.clear();
+    for (const std::string& name : foldedNames_)
+        if (ffglqs::Param* param = FindParam(name))
+            foldedParams_.push_back(param);
     analysisParams_.scope = FindParam("Scope");
     analysisParams_.maskSource = FindParam("Mask_Source");
     analysisParams_.lumaKey = FindParam("Luma_Key");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace qvhost {
 namespace {
@@ -50,6 +51,14 @@ int CountLive(const ObjectKind& kind, GLuint range) {
 int CountLiveGLObjects(FFGLuint range) {
     int count = 0;
     for (const ObjectKind& k : ObjectKinds()) count += CountLive(k, range);
+    return count;
+}
+
+int CountLiveGLPrograms(FFGLuint range) {
+    int count = 0;
+    for (const ObjectKind& k : ObjectKinds())
+        if (std::string(k.name) == "program" || std::string(k.name) == "shader")
+            count += CountLive(k, range);
     return count;
 }
 

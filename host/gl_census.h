@@ -14,6 +14,8 @@ namespace qvhost {
 
 // Number of live GL names of every kind among names 1..range.
 int CountLiveGLObjects(FFGLuint range = 4096);
+// The same for programs and shaders alone.
+int CountLiveGLPrograms(FFGLuint range = 4096);
 
 // What changed between GLObjectWatch::Begin and End.
 struct GLObjectChange {

@@ -22,28 +22,81 @@ const char* StageErrorPrefix(GLenum stage) {
 
 bool ShaderProgram::Compile(const std::string& vertexText, const std::string& geometryText,
                             const std::string& fragmentText) {
+    CompileState state = BeginCompile(vertexText, geometryText, fragmentText);
+    if (state == CompileState::Pending)
+        state = FinishCompile() ? CompileState::Ready : CompileState::Failed;
+    return state == CompileState::Ready;
+}
+
+ShaderProgram::CompileState ShaderProgram::BeginCompile(const std::string& vertexText,
+                                                        const std::string& geometryText,
+                                                        const std::string& fragmentText) {
     if (vertexText.empty() || fragmentText.empty())
-        return false;
+        return CompileState::Failed;
     Release();
 
-    void* context = platform::CurrentGLContext();
     std::string key = ProgramCache::MakeKey(vertexText, geometryText, fragmentText);
-    ProgramCache& cache = ProgramCache::Instance();
-    if (ProgramCache::Entry* entry = cache.Acquire(context, key)) {
+    if (ProgramCache::Entry* entry = ProgramCache::Instance().Acquire(platform::CurrentGLContext(), key)) {
         cacheEntry_ = entry;
         program_ = entry->program;
-        locations_.clear();
-        return true;
+        return CompileState::Ready;
     }
+    if (!CreateAndLink(vertexText, geometryText, fragmentText)) {
+        Release();
+        return CompileState::Failed;
+    }
+    pendingKey_ = std::move(key);
+    pending_ = true;
+    return CompileState::Pending;
+}
 
-    const bool built = CompileStage(GL_VERTEX_SHADER, vertexText, vertexShader_) &&
-                       (geometryText.empty() || CompileStage(GL_GEOMETRY_SHADER, geometryText, geometryShader_)) &&
-                       CompileStage(GL_FRAGMENT_SHADER, fragmentText, fragmentShader_) && Link();
+ShaderProgram::CompileState ShaderProgram::PollCompile() {
+    if (cacheEntry_)
+        return CompileState::Ready;
+    if (!pending_)
+        return CompileState::Empty;
+    if (DriverCompilesInParallel()) {
+        GLint done = GL_TRUE;
+        glGetProgramiv(program_, GL_COMPLETION_STATUS_KHR, &done);
+        if (done != GL_TRUE)
+            return CompileState::Pending;
+    }
+    return FinishCompile() ? CompileState::Ready : CompileState::Failed;
+}
+
+bool ShaderProgram::DriverCompilesInParallel() {
+    return GLEW_KHR_parallel_shader_compile || GLEW_ARB_parallel_shader_compile;
+}
+
+// Every stage is handed to the driver before any status is asked for, so a driver with compiler
+// threads can work on all of them while the caller goes on.
+bool ShaderProgram::CreateAndLink(const std::string& vertexText, const std::string& geometryText,
+                                  const std::string& fragmentText) {
+    if (!CreateStage(GL_VERTEX_SHADER, vertexText, vertexShader_) ||
+        (!geometryText.empty() && !CreateStage(GL_GEOMETRY_SHADER, geometryText, geometryShader_)) ||
+        !CreateStage(GL_FRAGMENT_SHADER, fragmentText, fragmentShader_))
+        return false;
+    program_ = glCreateProgram();
+    if (program_ == 0)
+        return false;
+    for (GLuint shader : {vertexShader_, geometryShader_, fragmentShader_})
+        if (shader != 0)
+            glAttachShader(program_, shader);
+    glLinkProgram(program_);
+    return true;
+}
+
+bool ShaderProgram::FinishCompile() {
+    pending_ = false;
+    std::string key = std::move(pendingKey_);
+    pendingKey_.clear();
+    const bool built = StageCompiled(GL_VERTEX_SHADER, vertexShader_) &&
+                       (geometryShader_ == 0 || StageCompiled(GL_GEOMETRY_SHADER, geometryShader_)) &&
+                       StageCompiled(GL_FRAGMENT_SHADER, fragmentShader_) && Linked();
     if (!built) {
         Release();
         return false;
     }
-
     for (GLuint* shader : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
         if (*shader != 0) {
             glDetachShader(program_, *shader);
@@ -51,17 +104,21 @@ bool ShaderProgram::Compile(const std::string& vertexText, const std::string& ge
             *shader = 0;
         }
     }
-    cacheEntry_ = cache.Insert(context, std::move(key), program_);
+    cacheEntry_ = ProgramCache::Instance().Insert(platform::CurrentGLContext(), std::move(key), program_);
     return true;
 }
 
-bool ShaderProgram::CompileStage(GLenum stage, const std::string& text, GLuint& shader) {
+bool ShaderProgram::CreateStage(GLenum stage, const std::string& text, GLuint& shader) {
     shader = glCreateShader(stage);
     if (shader == 0)
         return false;
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return true;
+}
+
+bool ShaderProgram::StageCompiled(GLenum stage, GLuint shader) {
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE)
@@ -75,14 +132,7 @@ bool ShaderProgram::CompileStage(GLenum stage, const std::string& text, GLuint& 
     return false;
 }
 
-bool ShaderProgram::Link() {
-    program_ = glCreateProgram();
-    if (program_ == 0)
-        return false;
-    for (GLuint shader : {vertexShader_, geometryShader_, fragmentShader_})
-        if (shader != 0)
-            glAttachShader(program_, shader);
-    glLinkProgram(program_);
+bool ShaderProgram::Linked() {
     GLint linked = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE)
@@ -94,6 +144,8 @@ bool ShaderProgram::Link() {
 }
 
 void ShaderProgram::Release() {
+    pending_ = false;
+    pendingKey_.clear();
     if (cacheEntry_) {
         ProgramCache::Instance().Release(cacheEntry_);
         cacheEntry_ = nullptr;

@@ -20,6 +20,15 @@ public:
     bool Compile(const std::string& vertexText, const std::string& geometryText, const std::string& fragmentText);
     void Release();
 
+    // The same without waiting: the driver compiles and links on its own threads where it can
+    // (GL_KHR/ARB_parallel_shader_compile), and PollCompile reports when the result is known.
+    // Only worth calling where DriverCompilesInParallel() holds; elsewhere the first poll waits.
+    enum class CompileState { Empty, Pending, Ready, Failed };
+    CompileState BeginCompile(const std::string& vertexText, const std::string& geometryText,
+                              const std::string& fragmentText);
+    CompileState PollCompile();
+    static bool DriverCompilesInParallel();
+
     // Cached per name, misses included (-1).
     GLint UniformLocation(const std::string& name);
     // Set a uniform of this program, which must be current; a name it lacks is skipped.
@@ -30,13 +39,19 @@ public:
     bool IsReady() const { return program_ != 0; }
 
 private:
-    bool CompileStage(GLenum stage, const std::string& text, GLuint& shader);
-    bool Link();
+    bool CreateStage(GLenum stage, const std::string& text, GLuint& shader);
+    bool StageCompiled(GLenum stage, GLuint shader);
+    bool CreateAndLink(const std::string& vertexText, const std::string& geometryText, const std::string& fragmentText);
+    bool Linked();
+    // Called once the driver is done: checks every stage and the link, then enters the cache.
+    bool FinishCompile();
 
     GLuint vertexShader_ = 0;
     GLuint geometryShader_ = 0;
     GLuint fragmentShader_ = 0;
     GLuint program_ = 0;
     ProgramCache::Entry* cacheEntry_ = nullptr;
+    std::string pendingKey_;  // cache key of a program still being built
+    bool pending_ = false;
     std::unordered_map<std::string, GLint> locations_;
 };

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -115,9 +116,13 @@ bool SoakReport::Passed(std::string* why) const {
         return fail(std::to_string(failedFrames) + " frames returned FF_FAIL");
     if (nanPixels > 0)
         return fail(std::to_string(nanPixels) + " NaN or infinite pixels");
-    if (objectsEnd != objectsCheckpoint)
-        return fail("GL objects not flat: " + std::to_string(objectsCheckpoint) + " at frame " +
-                    std::to_string(checkpointFrame) + ", " + std::to_string(objectsEnd) + " at the end");
+    if (objectsEnd - programsEnd != objectsCheckpoint - programsCheckpoint)
+        return fail("GL objects other than programs not flat: " +
+                    std::to_string(objectsCheckpoint - programsCheckpoint) + " at frame " +
+                    std::to_string(checkpointFrame) + ", " + std::to_string(objectsEnd - programsEnd) + " at the end");
+    if (programsEnd < programsCheckpoint || programsEnd - programsCheckpoint > kProgramsPerInstance * instances)
+        return fail("programs went from " + std::to_string(programsCheckpoint) + " at frame " +
+                    std::to_string(checkpointFrame) + " to " + std::to_string(programsEnd) + " at the end");
     if (objectsLeftAfterTeardown != 0)
         return fail(std::to_string(objectsLeftAfterTeardown) + " GL objects left after teardown");
 #ifndef QV_SOAK_ASAN
@@ -139,10 +144,12 @@ std::string SoakReport::Describe() const {
                   "  failed frames: %d\n"
                   "  NaN/inf pixels: %ld\n"
                   "  GL objects alive (both contexts): start %d, frame %d: %d, end %d; left after teardown: %d\n"
+                  "  of them programs and shaders: frame %d: %d, end %d\n"
                   "  resident memory: start %ld KiB, frame %d: %ld KiB, end %ld KiB\n"
                   "  heap in use: start %ld KiB, frame %d: %ld KiB, end %ld KiB\n",
                   framesRun, seconds, stateViolations, failedFrames, nanPixels, objectsStart, checkpointFrame,
-                  objectsCheckpoint, objectsEnd, objectsLeftAfterTeardown, rssStartKiB, checkpointFrame,
+                  objectsCheckpoint, objectsEnd, objectsLeftAfterTeardown, checkpointFrame, programsCheckpoint,
+                  programsEnd, rssStartKiB, checkpointFrame,
                   rssCheckpointKiB, rssEndKiB, heapStartKiB, checkpointFrame, heapCheckpointKiB, heapEndKiB);
     return text;
 }
@@ -212,18 +219,21 @@ SoakReport RunSoak(const SoakOptions& options) {
                           {options.width, options.height / 3 + 1},
                           {7, 5}};
     std::mt19937 rng(options.seed);
-    auto countObjects = [&]() {
+    auto countObjects = [&](bool programsOnly = false) {
         int total = 0;
         for (int c = 0; c < 2; ++c) {
             gl.MakeCurrent(contexts[c], &error);
-            total += qvhost::CountLiveGLObjects();
+            total += programsOnly ? qvhost::CountLiveGLPrograms() : qvhost::CountLiveGLObjects();
         }
         return total;
     };
+    report.instances = static_cast<int>(sizeof lanes / sizeof lanes[0]);
     report.checkpointFrame = -1;
     Size viewport = sizes[0];
     const int materialCount = static_cast<int>(params[material].elementNames.size());
     std::vector<float> pixels;
+    // Option values the next frames use instead of random ones (NaN: random), by parameter index.
+    std::vector<float> forcedOptions(params.size(), std::nanf(""));
 
     // One host frame on every lane: upload the picture, random controls (Render_Scale and
     // Material as given), the host's time and beat, then code 17 and the pixel check.
@@ -242,6 +252,8 @@ SoakReport RunSoak(const SoakOptions& options) {
                     value = scaleValue;
                 else if (static_cast<int>(p.index) == material)
                     value = materialValue;
+                else if (p.IsOption() && !std::isnan(forcedOptions[p.index]))
+                    value = forcedOptions[p.index];
                 else if (p.IsOption())
                     value = static_cast<float>(rng() % std::max<size_t>(1, p.elementNames.size()));
                 else
@@ -279,6 +291,25 @@ SoakReport RunSoak(const SoakOptions& options) {
         for (int scale = 0; scale < 4; ++scale)
             hostFrame(0, size, scale == 0, static_cast<float>(scale), static_cast<float>(scale % std::max(1, materialCount)));
     }
+    // Then every combination of the other option controls once: the plug-in builds a specialised
+    // program the first time it meets a control state, and these are the states random controls
+    // reach (continuous controls are never exactly 0 here).
+    std::vector<size_t> swept;
+    for (const qvhost::ParameterInfo& p : params)
+        if (p.IsOption() && static_cast<int>(p.index) != renderScale && static_cast<int>(p.index) != material)
+            swept.push_back(p.index);
+    for (size_t combination = 0;; ++combination) {
+        size_t rest = combination;
+        for (size_t index : swept) {
+            const size_t count = std::max<size_t>(1, params[index].elementNames.size());
+            forcedOptions[index] = static_cast<float>(rest % count);
+            rest /= count;
+        }
+        if (rest > 0)
+            break;
+        hostFrame(0, sizes[0], combination == 0, 0.0f, 0.0f);
+    }
+    std::fill(forcedOptions.begin(), forcedOptions.end(), std::nanf(""));
 
     for (int frame = 0; frame < options.frames; ++frame) {
         const int phase = frame % period;
@@ -297,6 +328,7 @@ SoakReport RunSoak(const SoakOptions& options) {
         if (periodEnd && report.checkpointFrame < 0 && frame + 1 >= options.frames / 10) {
             report.checkpointFrame = frame + 1;
             report.objectsCheckpoint = countObjects();
+            report.programsCheckpoint = countObjects(true);
             report.rssCheckpointKiB = ResidentKiB();
             report.heapCheckpointKiB = HeapInUseKiB();
         }
@@ -305,6 +337,7 @@ SoakReport RunSoak(const SoakOptions& options) {
                         countObjects(), ResidentKiB(), HeapInUseKiB(), host.Violations().size());
     }
     report.objectsEnd = countObjects();
+    report.programsEnd = countObjects(true);
     report.rssEndKiB = ResidentKiB();
     report.heapEndKiB = HeapInUseKiB();
     if (report.checkpointFrame < 0) {  // a run shorter than one period: compare with the start

@@ -32,18 +32,24 @@ struct SoakReport {
     // the first frame, at the early checkpoint (frame 1,000 of 10,000: the first viewport
     // period end at or after a tenth of the run) and after the last frame. The checkpoints
     // sit at the same place of every cycle, so a steady run shows equal counts.
+    // Programs and shaders are counted apart: the plug-in builds a specialised main program the
+    // first time it meets a control state, at most kProgramsPerInstance per instance.
     int objectsStart = 0, objectsCheckpoint = 0, objectsEnd = 0;
+    int programsCheckpoint = 0, programsEnd = 0;
+    int instances = 0;
+    static constexpr int kProgramsPerInstance = 12;
     int checkpointFrame = 0;
     long rssStartKiB = 0, rssCheckpointKiB = 0, rssEndKiB = 0;
     long heapStartKiB = 0, heapCheckpointKiB = 0, heapEndKiB = 0;  // malloc'ed and not freed
     int objectsLeftAfterTeardown = 0;  // beyond what the host itself holds, both contexts
     double seconds = 0;
 
-    // The verdict: no violation, no failed frame, no bad pixel, objects flat between the
-    // checkpoint and the end, nothing left after teardown, and (for a checkpoint at frame
+    // The verdict: no violation, no failed frame, no bad pixel, objects other than programs flat
+    // between the checkpoint and the end, programs within their bound, nothing left after teardown, and (for a checkpoint at frame
     // 1,000 or later, and without AddressSanitizer, which replaces the heap) heap in use
     // within 16 MiB between checkpoint and end; resident memory is reported. A warm-up (every viewport
-    // size at every render scale once, not counted) comes before frame 1.
+    // size at every render scale once, then every combination of the other option controls, not
+    // counted) comes before frame 1.
     bool Passed(std::string* why) const;
     std::string Describe() const;
 };

@@ -1,0 +1,82 @@
+#include "framework/main_variants.h"
+
+#include <cstdio>
+
+namespace {
+
+// Shortest text that reads back as the same float.
+std::string FloatLiteral(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    std::string literal = text;
+    if (literal.find_first_of(".eE") == std::string::npos)
+        literal += ".0";
+    return literal;
+}
+
+void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const size_t pos = text.find(from);
+    if (pos != std::string::npos)
+        text.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+std::string MainVariantKey::Text() const {
+    std::string text = std::string("inertia ") + (switches.inertia ? "1" : "0") + " studio " +
+                       (switches.studio3D ? "1" : "0") + " reveal " + (switches.reveal ? "1" : "0") +
+                       " pre " + FloatLiteral(switches.inertiaPrefiltered);
+    for (const FoldedUniform& uniform : folded)
+        text += " " + uniform.name + "=" + FloatLiteral(uniform.value);
+    return text;
+}
+
+std::string SpecialiseMainSource(const std::string& fullSource, const MainVariantKey& key) {
+    std::string text = fullSource;
+    const MainSwitches& s = key.switches;
+    if (!s.inertia)
+        ReplaceOnce(text, "#define FX_GENERIC_INERTIA 1\n", "#define FX_GENERIC_INERTIA 0\n");
+    else
+        ReplaceOnce(text, "uniform float fxInertiaPre;\n",
+                    "const float fxInertiaPre = " + FloatLiteral(s.inertiaPrefiltered) + ";\n");
+    if (!s.studio3D)
+        ReplaceOnce(text, "#define FX_MAKE_3D 1\n", "#define FX_MAKE_3D 0\n");
+    if (!s.reveal)
+        ReplaceOnce(text, "#define FX_MOTION_REVEAL 1\n", "#define FX_MOTION_REVEAL 0\n");
+    for (const FoldedUniform& uniform : key.folded)
+        ReplaceOnce(text, "uniform float " + uniform.name + ";\n",
+                    "const float " + uniform.name + " = " + FloatLiteral(uniform.value) + ";\n");
+    return text;
+}
+
+void MainProgramVariants::Configure(std::string vertexText, std::string fullFragmentText, bool enabled) {
+    Release();
+    vertexText_ = std::move(vertexText);
+    fullFragmentText_ = std::move(fullFragmentText);
+    enabled_ = enabled;
+}
+
+ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key) {
+    if (!enabled_)
+        return nullptr;
+    const std::string name = key.Text();
+    auto found = variants_.find(name);
+    if (found == variants_.end()) {
+        if (variants_.size() >= kMaxVariants)
+            return nullptr;
+        auto variant = std::make_unique<Variant>();
+        variant->state = variant->program.BeginCompile(vertexText_, "", SpecialiseMainSource(fullFragmentText_, key));
+        found = variants_.emplace(name, std::move(variant)).first;
+    }
+    Variant& variant = *found->second;
+    if (variant.state == ShaderProgram::CompileState::Pending)
+        variant.state = variant.program.PollCompile();
+    // A copy that fails to build stays failed; the full program draws that state for good.
+    return variant.state == ShaderProgram::CompileState::Ready ? &variant.program : nullptr;
+}
+
+void MainProgramVariants::Release() {
+    for (auto& entry : variants_)
+        entry.second->program.Release();
+    variants_.clear();
+}
