@@ -29,6 +29,9 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     if (inputs.empty() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer"), false;
     const qvhost::InputTexture& input = inputs[0];
 
+    // Initialisation: instantiate to the end of the first frame. Programs are shared per context,
+    // so only the first instance of the process (the first size) compiles them.
+    const double initStart = Seconds(CLOCK_MONOTONIC);
     std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
     if (!instance) return Fail("instantiate failed: " + error), false;
     instance->SetHostInfo("qv-bench", "1.0");
@@ -78,7 +81,12 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     // need a few frames; the driver compiles shader variants at first draw.
     std::fprintf(stderr, "qv-bench: %dx%d: warm-up\n", size.width, size.height);
     for (int i = 0; i < (opt.debris ? 30 : 3); ++i) {
-        if (pluginFrame() < 0) return Fail("process frame (code 17) failed during warm-up"), false;
+        const double t = pluginFrame();
+        if (t < 0) return Fail("process frame (code 17) failed during warm-up"), false;
+        if (i == 0)
+            out->initSeconds = Seconds(CLOCK_MONOTONIC) - initStart;
+        else
+            out->warmupFrames.push_back(t);
         if (plain && plainFrame() < 0) return Fail("process frame (code 17) failed during warm-up"), false;
     }
     for (int i = 0; i < 2; ++i) {

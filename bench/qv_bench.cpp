@@ -111,6 +111,14 @@ int main(int argc, char** argv) {
     }
     std::printf("(ms cells: median (minimum); ratios from the medians)\n");
     for (const GpuFigures& f : gpu) {
+        std::printf("%-10s initialisation (instantiate to the end of the first frame) %.1f ms%s; next frames",
+                    SizeText(f.size).c_str(), f.initSeconds * 1e3,
+                    &f == &gpu.front() ? " (first instance: compiles the programs)" : "");
+        for (double t : f.warmupFrames)
+            std::printf(" %.1f", t * 1e3);
+        std::printf(" ms\n");
+    }
+    for (const GpuFigures& f : gpu) {
         if (f.plain.empty()) continue;
         // The debris frame draws the main pass into its target and adds the debris stage.
         const double withDebris = Median(f.plugin), without = Median(f.plain);

@@ -78,6 +78,41 @@ TEST_F(ProgramCacheTest, CompileErrorLogsOneLineAndLeavesNoEntry) {
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsBefore);
 }
 
+// A build started without waiting ends as Compile ends: in the cache, shared with the same texts,
+// or failed with its log and no object left.
+TEST_F(ProgramCacheTest, BuildsStartedWithoutWaitingEndInTheCache) {
+    using State = ShaderProgram::CompileState;
+    ProgramCache& cache = ProgramCache::Instance();
+    const int objectsBefore = qvtest::LiveGLObjects();
+    {
+        ShaderProgram started;
+        State state = started.BeginCompile(kQuadVS, "", kSolidFS);
+        ASSERT_NE(state, State::Failed);
+        for (int poll = 0; state == State::Pending && poll < 1000; ++poll)
+            state = started.PollCompile();
+        ASSERT_EQ(state, State::Ready);
+        EXPECT_EQ(cache.ReferenceCount(started.Program()), 1);
+
+        ShaderProgram same;
+        EXPECT_EQ(same.BeginCompile(kQuadVS, "", kSolidFS), State::Ready) << "found in the cache at once";
+        EXPECT_EQ(same.Program(), started.Program());
+        EXPECT_EQ(cache.ReferenceCount(started.Program()), 2);
+        same.Release();
+        started.Release();
+    }
+    ShaderProgram broken;
+    testing::internal::CaptureStdout();
+    State state = broken.BeginCompile(kQuadVS, "", "#version 410 core\nvoid main() { undeclared = 1.0; }\n");
+    for (int poll = 0; state == State::Pending && poll < 1000; ++poll)
+        state = broken.PollCompile();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(state, State::Failed);
+    EXPECT_EQ(log.rfind("Fragment Shader error: ", 0), 0u) << log;
+    EXPECT_EQ(broken.PollCompile(), State::Empty);
+    EXPECT_EQ(qvtest::LiveGLObjects(), objectsBefore);
+    ExpectHostState("builds without waiting");
+}
+
 TEST_F(ProgramCacheTest, EmptyTextsFailAtOnce) {
     ShaderProgram program;
     EXPECT_FALSE(program.Compile("", "", kSolidFS));
