@@ -1,6 +1,7 @@
 #include "analysis/analysis_fields.h"
 
 #include "analysis/analysis_controls.h"
+#include "shaders/physics_shaders.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
             if (!Recreate(inertiaTarget, width, height))
                 return false;
             ClearTarget(inertiaTarget, hostViewport);  // no displacement until the low-pass draws it
+            const int tilesWide = (width + kInertiaTileTexels - 1) / kInertiaTileTexels;
+            const int tilesHigh = (height + kInertiaTileTexels - 1) / kInertiaTileTexels;
+            if (!Recreate(inertiaTileMax, tilesWide, tilesHigh) || !Recreate(inertiaReach, tilesWide, tilesHigh))
+                return false;
         }
         ClearTarget(physTexPair[k], hostViewport);
         ClearTarget(physVTexPair[k], hostViewport);
@@ -73,6 +78,8 @@ void AnalysisFields::Release() {
         physVTexPair[k].Release();
     }
     inertiaTarget.Release();
+    inertiaTileMax.Release();
+    inertiaReach.Release();
     physSignal.Release();
     ReleasePhysicsFramebuffers();
     recordedWidth = 0;

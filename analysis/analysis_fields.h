@@ -25,6 +25,10 @@ struct AnalysisFields {
     // of the physics writes both halves of the state in one pass.
     GLuint physFramebuffer[2] = {0, 0};
     RenderTarget inertiaTarget;
+    // At tile size (8 x 8 field texels), with inertiaTarget: the largest displacement per tile, and
+    // the tiles whose neighbourhood holds one the nine inertia taps can see.
+    RenderTarget inertiaTileMax;
+    RenderTarget inertiaReach;
 
     int recordedWidth = 0;
     int recordedHeight = 0;

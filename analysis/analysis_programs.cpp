@@ -13,10 +13,13 @@ bool AnalysisPrograms::CompileFieldPrograms(bool withMotion) {
 
 bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
     return physicsSignal.Compile(kQuadVS, "", kPhysicsSignalFS) && physics.Compile(kQuadVS, "", kPhysicsFS) && stabInput.Compile(kQuadVS, "", kStabInputFS) &&
-           stabField.Compile(kQuadVS, "", kStabFieldFS) && (!withInertia || inertia.Compile(kQuadVS, "", kInertiaFS));
+           stabField.Compile(kQuadVS, "", kStabFieldFS) && (!withInertia || (inertia.Compile(kQuadVS, "", kInertiaFS) &&
+                                                                    inertiaTileMax.Compile(kQuadVS, "", kInertiaTileMaxFS) &&
+                                                                    inertiaReach.Compile(kQuadVS, "", kInertiaReachFS)));
 }
 
 void AnalysisPrograms::Release() {
-    for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physicsSignal, &physics, &stabInput, &stabField, &inertia})
+    for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physicsSignal, &physics, &stabInput, &stabField, &inertia,
+                                   &inertiaTileMax, &inertiaReach})
         program->Release();
 }

@@ -13,10 +13,12 @@ struct AnalysisPrograms {
     ShaderProgram stabInput;
     ShaderProgram stabField;
     ShaderProgram inertia;     // only for effects whose inertia the framework applies
+    ShaderProgram inertiaTileMax;  // as inertia
+    ShaderProgram inertiaReach;    // as inertia
 
     // The mask field's downsample and blur, then the motion pass.
     bool CompileFieldPrograms(bool withMotion);
-    // Body physics, the two stabilisers, then the inertia low-pass.
+    // Body physics, the two stabilisers, then the inertia low-pass and reach passes.
     bool CompileBodyPrograms(bool withInertia);
     void Release();
 };

@@ -1,5 +1,9 @@
 #include "analysis/body_physics.h"
 
+#include <cmath>
+
+#include "shaders/physics_shaders.h"
+
 void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia) {
     const GLuint field = fields.fieldHist.Current().texture;
     RunPass(programs.physicsSignal, fields.physSignal, frame.quad, frame.hostViewport,
@@ -26,4 +30,25 @@ void RunInertiaLowPass(ShaderProgram& program, AnalysisFields& fields, const Ana
     RunPass(program, fields.inertiaTarget, frame.quad, frame.hostViewport,
             {{0, fields.CurrentPhysics().texture, "physTex"}},
             [&](ShaderProgram& p) { p.SetUniform("aspYX", aspYX); });
+}
+
+bool InertiaReachTiles(int fieldWidth, int fieldHeight, double aspectYX, int radius[2]) {
+    const double reach[2] = {0.04 * aspectYX * fieldWidth + 1.0, 0.04 * fieldHeight + 1.0};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!(reach[axis] >= 0.0 && reach[axis] <= kMaxInertiaReachTiles * kInertiaTileTexels))
+            return false;
+        radius[axis] = static_cast<int>(std::ceil(reach[axis] / kInertiaTileTexels)) + 1;
+        if (radius[axis] > kMaxInertiaReachTiles)
+            return false;
+    }
+    return true;
+}
+
+void RunInertiaReach(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame,
+                     const int radius[2]) {
+    RunPass(programs.inertiaTileMax, fields.inertiaTileMax, frame.quad, frame.hostViewport,
+            {{0, fields.CurrentPhysics().texture, "physTex"}}, [](ShaderProgram&) {});
+    RunPass(programs.inertiaReach, fields.inertiaReach, frame.quad, frame.hostViewport,
+            {{0, fields.inertiaTileMax.texture, "tileMax"}},
+            [&](ShaderProgram& p) { glUniform2i(p.UniformLocation("radius"), radius[0], radius[1]); });
 }

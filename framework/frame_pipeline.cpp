@@ -135,6 +135,18 @@ void FXBase::RunFieldsStage(FrameState& frame) {
         const float aspYX = static_cast<float>(frame.hostViewport.height) /
                             static_cast<float>(std::max(1, frame.hostViewport.width));
         RunInertiaLowPass(analysisPrograms_.inertia, analysis_, analysisFrame, aspYX);
+    } else if (genericInertia_ && controls.inertia > 0.0f && analysis_.inertiaReach.Exists()) {
+        // The wrapper's taps scale across by its resolution: the announced viewport in a direct
+        // frame, the render size otherwise. The wider reach of the two serves both.
+        const FFGLViewportStruct& announced = GetViewport();
+        const double aspectYX = std::max(
+            static_cast<double>(announced.height) / std::max<double>(1.0, announced.width),
+            static_cast<double>(frame.renderHeight) / std::max(1, frame.renderWidth));
+        int radius[2];
+        if (InertiaReachTiles(frame_geometry::kFieldWidth, frame.fieldHeight, aspectYX, radius)) {
+            RunInertiaReach(analysisPrograms_, analysis_, analysisFrame, radius);
+            frame.inertiaReach = true;
+        }
     }
 }
 
@@ -221,6 +233,9 @@ void FXBase::RunMainPass(FrameState& frame) {
             if (frame.bigOutput && analysis_.inertiaTarget.Exists())
                 textures.Bind(program, 15, analysis_.inertiaTarget.texture, "inertiaField");
             glUniform1f(program.UniformLocation("fxInertiaPre"), frame.bigOutput ? 1.0f : 0.0f);
+            if (frame.inertiaReach)
+                textures.Bind(program, 7, analysis_.inertiaReach.texture, "inertiaReach");
+            glUniform1f(program.UniformLocation("fxInertiaReach"), frame.inertiaReach ? 1.0f : 0.0f);
         }
         // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.
         if (revealAllowed_ && reveal_.revealTex.Exists())

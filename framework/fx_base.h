@@ -89,6 +89,7 @@ private:
         int renderWidth = 16;
         int renderHeight = 16;
         bool bigOutput = false;
+        bool inertiaReach = false;  // the reach tiles were drawn this frame
         AnalysisControls controls;
         FrameKind kind = FrameKind::Direct;
         // What the main pass draws into in scaled and debris frames.

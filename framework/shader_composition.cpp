@@ -85,7 +85,8 @@ std::string BuildMainDefineBlock(const EffectShaderFlags& flags) {
            "\n#define FX_MOTION_REVEAL " + Switch(flags.motionReveal) +
            "\n#define FX_BRAND " + Switch(flags.brand) +
            "\nvec2 fxUV;\nvec2 fxUV0;\n"
-           "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n";
+           "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
+           "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n";
 }
 
 std::string ComposeMainSource(const std::string& effectText, const EffectShaderFlags& flags) {

@@ -23,9 +23,19 @@ void main()
         else
         {
             // Nine taps on a golden-angle spiral hide the blockiness of the low-resolution field.
+            // Where the reach tiles see no displacement the fade below would pass, the taps would
+            // give exactly 0: the outer loop then runs no time. A loop whose count is 0 for a
+            // whole block of pixels skips its work even on renderers that run both sides of a
+            // branch.
+            int taps = 9;
+            if( fxInertiaReach > 0.5 )
+            {
+                ivec2 tile = min( ivec2( clamp( uv0, 0.0, 1.0 ) / fieldTexel ) / 8, textureSize( inertiaReach, 0 ) - 1 );
+                taps = int( texelFetch( inertiaReach, tile, 0 ).r * 9.0 + 0.5 );  // 0 or 9, a count the compiler cannot foresee
+            }
             vec2 sum = vec2( 0.0 );
             float wsum = 0.0;
-            for( int k = 0; k < 9; k++ )
+            for( int k = 0; k < taps; k++ )
             {
                 float an = 2.39996 * float( k );
                 float rr = ( k == 0 ) ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
@@ -34,7 +44,7 @@ void main()
                 sum += w * inertiaD( uv0 + o );
                 wsum += w;
             }
-            Dm = sum / wsum;
+            Dm = taps > 0 ? sum / wsum : vec2( 0.0 );
         }
 
         // Limit the lag, and fade out tiny displacements so a still body does not shimmer.

@@ -137,3 +137,50 @@ void main()
     fragColor = vec4( sum / weight, 0.0, 1.0 );
 }
 )GLSL";
+
+// Where the nine inertia taps of the main pass can see a displacement. A tile is 8 x 8 field texels;
+// the first pass takes the largest displacement length within each tile (a non-finite one counts as
+// large), the second marks every tile with a large one within `radius` tiles. "Large" is 0.0014 and
+// up: an average of displacements all below it stays below 0.0015, where the wrapper's fade gives
+// exactly 0, so an unmarked tile needs no tap at all.
+inline constexpr int kInertiaTileTexels = 8;
+
+inline constexpr const char kInertiaTileMaxFS[] = R"GLSL(#version 410 core
+uniform sampler2D physTex;
+out vec4 fragColor;
+
+void main()
+{
+    ivec2 last = textureSize( physTex, 0 ) - 1;
+    ivec2 base = ivec2( gl_FragCoord.xy ) * 8;
+    float largest = 0.0;
+    for( int j = 0; j < 8; j++ )
+    {
+        for( int i = 0; i < 8; i++ )
+        {
+            float d = length( texelFetch( physTex, min( base + ivec2( i, j ), last ), 0 ).ba );
+            largest = max( largest, ( d < 1.0 ) ? d : 1.0 );
+        }
+    }
+    fragColor = vec4( largest, 0.0, 0.0, 1.0 );
+}
+)GLSL";
+
+inline constexpr const char kInertiaReachFS[] = R"GLSL(#version 410 core
+uniform sampler2D tileMax;
+uniform ivec2 radius;   // in tiles
+out vec4 fragColor;
+
+void main()
+{
+    ivec2 last = textureSize( tileMax, 0 ) - 1;
+    ivec2 centre = ivec2( gl_FragCoord.xy );
+    ivec2 lo = max( centre - radius, ivec2( 0 ) );
+    ivec2 hi = min( centre + radius, last );
+    float largest = 0.0;
+    for( int y = lo.y; y <= hi.y; y++ )
+        for( int x = lo.x; x <= hi.x; x++ )
+            largest = max( largest, texelFetch( tileMax, ivec2( x, y ), 0 ).r );
+    fragColor = vec4( largest >= 0.0014 ? 1.0 : 0.0, 0.0, 0.0, 1.0 );
+}
+)GLSL";

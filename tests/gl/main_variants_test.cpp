@@ -2,8 +2,11 @@
 // states, frames of the moving animated sample from an instance that specialises equal those of an
 // instance kept on the full program (FX_FULL_MAIN=1) within one 8-bit step, and the specialised
 // instance really draws with a copy. Toggling Studio 3D keeps every frame equal and creates no GL
-// object once both copies exist. A copy that does not build leaves the full program drawing.
+// object once both copies exist. A copy that does not build leaves the full program drawing. The
+// inertia reach tiles leave unmarked only pixels the nine taps would not displace at all.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -144,6 +147,97 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
                   "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n", false);
     EXPECT_EQ(off.Find(key), nullptr);
     EXPECT_EQ(off.Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Bilinear sample of the ba pair of a field picture (texel centres at (i + 0.5) / size), clamped to
+// the edge like GL_CLAMP_TO_EDGE.
+std::pair<float, float> Displacement(const qvtest::FloatPicture& p, float u, float v) {
+    const float x = u * p.width - 0.5f, y = v * p.height - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto at = [&](int xi, int yi, int c) {
+        return p.At(std::clamp(xi, 0, p.width - 1), std::clamp(yi, 0, p.height - 1))[c];
+    };
+    auto lerp2 = [&](int c) {
+        const float bottom = at(x0, y0, c) * (1 - fx) + at(x0 + 1, y0, c) * fx;
+        const float top = at(x0, y0 + 1, c) * (1 - fx) + at(x0 + 1, y0 + 1, c) * fx;
+        return bottom * (1 - fy) + top * fy;
+    };
+    return {lerp2(2), lerp2(3)};
+}
+
+// The wrapper's nine taps at one output position, then its limit and fade.
+std::pair<float, float> NineTapDisplacement(const qvtest::FloatPicture& phys, float u, float v, float aspectYX) {
+    float sx = 0.0f, sy = 0.0f, weight = 0.0f;
+    for (int k = 0; k < 9; ++k) {
+        const float angle = 2.39996f * k;
+        const float radius = k == 0 ? 0.0f : 0.04f * std::sqrt(k / 8.0f);
+        const float w = k == 0 ? 2.0f : 1.0f;
+        const auto d = Displacement(phys, std::clamp(u + std::cos(angle) * radius * aspectYX, 0.0f, 1.0f),
+                                    std::clamp(v + std::sin(angle) * radius, 0.0f, 1.0f));
+        sx += w * d.first;
+        sy += w * d.second;
+        weight += w;
+    }
+    sx /= weight;
+    sy /= weight;
+    const float length = std::hypot(sx, sy);
+    float scale = length > 0.02f ? 0.02f / length : 1.0f;
+    const float t = std::clamp((length - 0.0015f) / (0.005f - 0.0015f), 0.0f, 1.0f);
+    scale *= t * t * (3.0f - 2.0f * t);
+    return {sx * scale, sy * scale};
+}
+
+class InertiaReach : public qvtest::GLTest {};
+
+// Every output pixel whose tile is not marked would get exactly no displacement from the nine taps,
+// so skipping them changes nothing; while the body moves some tiles are marked and some are not.
+TEST_F(InertiaReach, UnmarkedTilesAreExactlyWhereTheTapsGiveNoDisplacement) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1920, 1080}, Size{1280, 960}, Size{720, 1280}}) {
+        InProcessInstance instance(size.width, size.height);
+        ASSERT_NE(instance.Effect(), nullptr);
+        instance.Set("Scope", 1.0f);
+        instance.Set("Inertia", 2.0f);
+        auto target = qvhost::HostFramebuffer::Create(16, 16);  // the rest of the viewport is clipped
+        for (int n = 0; n < 30; ++n) {
+            const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, n, kFps);
+            auto input = qvhost::InputTexture::Create(picture);
+            instance.SetTime(n / kFps);
+            ASSERT_TRUE(instance.Frame(input.Name(), kW, kH, target, size.width, size.height));
+        }
+        const AnalysisFields& fields = instance.Effect()->GetAnalysisFields();
+        const qvtest::FloatPicture phys = qvtest::ReadTarget(fields.CurrentPhysics());
+        const qvtest::FloatPicture reach = qvtest::ReadTarget(fields.inertiaReach);
+        const float aspectYX = float(size.height) / float(size.width);
+
+        int marked = 0, unmarked = 0, wrong = 0;
+        for (int y = 0; y < size.height; y += 3) {
+            for (int x = 0; x < size.width; x += 3) {
+                const float u = (x + 0.5f) / size.width, v = (y + 0.5f) / size.height;
+                const int tx = std::min(int(u * phys.width) / 8, reach.width - 1);
+                const int ty = std::min(int(v * phys.height) / 8, reach.height - 1);
+                if (reach.At(tx, ty)[0] > 0.5f) {
+                    ++marked;
+                    continue;
+                }
+                ++unmarked;
+                const auto d = NineTapDisplacement(phys, u, v, aspectYX);
+                wrong += d.first != 0.0f || d.second != 0.0f;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << size.width << " x " << size.height;
+        EXPECT_GT(marked, 0) << size.width << " x " << size.height << ": the moving body marks tiles";
+        EXPECT_GT(unmarked, 0) << size.width << " x " << size.height << ": still parts need no taps";
+        std::printf("%d x %d: %.0f%% of the sampled pixels skip the taps\n", size.width, size.height,
+                    100.0 * unmarked / (marked + unmarked));
+    }
 }
 
 }  // namespace

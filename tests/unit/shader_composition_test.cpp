@@ -154,7 +154,8 @@ TEST_P(MainDefineBlockTest, CarriesTheSwitchesAndWrapperGlobals) {
     const std::string expected = GetParam().switches +
                                  "\nvec2 fxUV;\nvec2 fxUV0;\n"
                                  "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
-                                 "uniform float fxInertiaPre;\n";
+                                 "uniform float fxInertiaPre;\n"
+                                 "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n";
     EXPECT_EQ(BuildMainDefineBlock(GetParam().flags), expected);
     EXPECT_TRUE(StartsWith(ComposeMainSource("void main() {}", GetParam().flags), expected));
 }
