@@ -24,9 +24,9 @@ void main()
         {
             // Nine taps on a golden-angle spiral hide the blockiness of the low-resolution field.
             // Where the reach tiles see no displacement the fade below would pass, the taps would
-            // give exactly 0: the outer loop then runs no time. A loop whose count is 0 for a
-            // whole block of pixels skips its work even on renderers that run both sides of a
-            // branch.
+            // give exactly 0, so the loop takes none. The count is data, not a constant: a renderer
+            // that runs both sides of every branch still leaves a loop early once no pixel of its
+            // block wants another round.
             int taps = 9;
             if( fxInertiaReach > 0.5 )
             {
