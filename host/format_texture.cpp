@@ -22,18 +22,6 @@ const std::vector<InputFormat>& InputFormats() {
     return formats;
 }
 
-FormatTexture& FormatTexture::operator=(FormatTexture&& other) noexcept {
-    if (this != &other) {
-        Destroy();
-        std::swap(name_, other.name_);
-        width_ = other.width_;
-        height_ = other.height_;
-        hardwareWidth_ = other.hardwareWidth_;
-        hardwareHeight_ = other.hardwareHeight_;
-    }
-    return *this;
-}
-
 FormatTexture FormatTexture::Create(const InputFormat& format, int width, int height, int hardwareWidth,
                                     int hardwareHeight, TexelPattern pattern) {
     FormatTexture t;
@@ -65,37 +53,8 @@ FormatTexture FormatTexture::Create(const InputFormat& format, int width, int he
             }
         }
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    if (name == 0) return t;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.internalFormat), hw, hh, 0, GL_RGBA, GL_FLOAT,
-                 texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &name);
-        return t;
-    }
-    t.name_ = name;
-    t.width_ = width;
-    t.height_ = height;
-    t.hardwareWidth_ = hw;
-    t.hardwareHeight_ = hh;
+    t.Allocate(format.internalFormat, GL_FLOAT, texels.data(), width, height, hw, hh);
     return t;
-}
-
-FFGLTextureStruct FormatTexture::Record() const {
-    return TextureRecord(width_, height_, hardwareWidth_, hardwareHeight_, name_);
-}
-
-void FormatTexture::Destroy() {
-    DeleteTexture(name_);
 }
 
 }  // namespace qvhost

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "host/gl_textures.h"
 #include "platform/ffgl.h"
 
 namespace qvhost {
@@ -25,29 +26,13 @@ enum class TexelPattern {
                 // a few values far outside 0..1; only meaningful for float formats
 };
 
-class FormatTexture {
+class FormatTexture : public HostTexture {
 public:
-    FormatTexture() = default;
-    ~FormatTexture() { Destroy(); }
-    FormatTexture(FormatTexture&& other) noexcept { *this = static_cast<FormatTexture&&>(other); }
-    FormatTexture& operator=(FormatTexture&& other) noexcept;
-    FormatTexture(const FormatTexture&) = delete;
-    FormatTexture& operator=(const FormatTexture&) = delete;
-
     // width x height visible inside hardwareWidth x hardwareHeight (0 = the visible size;
     // never less). Padding texels are opaque magenta so that reading them shows. Leaves
     // unit 0 active and nothing bound. Empty (Valid() false) on failure.
     static FormatTexture Create(const InputFormat& format, int width, int height, int hardwareWidth = 0,
                                 int hardwareHeight = 0, TexelPattern pattern = TexelPattern::Ramp);
-
-    bool Valid() const { return name_ != 0; }
-    FFGLuint Name() const { return name_; }
-    FFGLTextureStruct Record() const;  // what a host puts into ProcessOpenGLStruct
-    void Destroy();
-
-private:
-    FFGLuint name_ = 0;
-    int width_ = 0, height_ = 0, hardwareWidth_ = 0, hardwareHeight_ = 0;
 };
 
 }  // namespace qvhost

@@ -30,7 +30,7 @@ private:
 
 }  // namespace
 
-InputTexture& InputTexture::operator=(InputTexture&& other) noexcept {
+HostTexture& HostTexture::operator=(HostTexture&& other) noexcept {
     if (this != &other) {
         Destroy();
         std::swap(name_, other.name_);
@@ -40,6 +40,52 @@ InputTexture& InputTexture::operator=(InputTexture&& other) noexcept {
         hardwareHeight_ = other.hardwareHeight_;
     }
     return *this;
+}
+
+bool HostTexture::Allocate(unsigned internalFormat, unsigned type, const void* texels, int width, int height,
+                           int hardwareWidth, int hardwareHeight) {
+    Destroy();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) return false;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), hardwareWidth, hardwareHeight, 0, GL_RGBA,
+                 type, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    name_ = name;
+    width_ = width;
+    height_ = height;
+    hardwareWidth_ = hardwareWidth;
+    hardwareHeight_ = hardwareHeight;
+    return true;
+}
+
+FFGLTextureStruct HostTexture::Record() const {
+    FFGLTextureStruct r;
+    r.Width = static_cast<FFUInt32>(width_);
+    r.Height = static_cast<FFUInt32>(height_);
+    r.HardwareWidth = static_cast<FFUInt32>(hardwareWidth_);
+    r.HardwareHeight = static_cast<FFUInt32>(hardwareHeight_);
+    r.Handle = name_;
+    return r;
+}
+
+void HostTexture::Destroy() {
+    if (name_ != 0) {
+        GLuint texture = name_;
+        glDeleteTextures(1, &texture);
+        name_ = 0;
+    }
 }
 
 InputTexture InputTexture::Create(const Image& image, int hardwareWidth, int hardwareHeight,
@@ -58,27 +104,7 @@ InputTexture InputTexture::Create(const Image& image, int hardwareWidth, int har
     for (int y = 0; y < gl.height; ++y)
         std::memcpy(&fill[(static_cast<size_t>(y) * hw) * 4], gl.At(0, y), static_cast<size_t>(gl.width) * 4);
 
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    if (name == 0) return t;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, hw, hh, 0, GL_RGBA, GL_UNSIGNED_BYTE, fill.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &name);
-        return t;
-    }
-    t.name_ = name;
-    t.width_ = gl.width;
-    t.height_ = gl.height;
-    t.hardwareWidth_ = hw;
-    t.hardwareHeight_ = hh;
+    t.Allocate(GL_RGBA8, GL_UNSIGNED_BYTE, fill.data(), gl.width, gl.height, hw, hh);
     return t;
 }
 
@@ -93,32 +119,6 @@ bool InputTexture::Upload(const Image& image) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gl.width, gl.height, GL_RGBA, GL_UNSIGNED_BYTE, gl.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return glGetError() == GL_NO_ERROR;
-}
-
-FFGLTextureStruct TextureRecord(int width, int height, int hardwareWidth, int hardwareHeight, FFGLuint name) {
-    FFGLTextureStruct r;
-    r.Width = static_cast<FFUInt32>(width);
-    r.Height = static_cast<FFUInt32>(height);
-    r.HardwareWidth = static_cast<FFUInt32>(hardwareWidth);
-    r.HardwareHeight = static_cast<FFUInt32>(hardwareHeight);
-    r.Handle = name;
-    return r;
-}
-
-void DeleteTexture(FFGLuint& name) {
-    if (name != 0) {
-        GLuint texture = name;
-        glDeleteTextures(1, &texture);
-        name = 0;
-    }
-}
-
-FFGLTextureStruct InputTexture::Record() const {
-    return TextureRecord(width_, height_, hardwareWidth_, hardwareHeight_, name_);
-}
-
-void InputTexture::Destroy() {
-    DeleteTexture(name_);
 }
 
 HostFramebuffer& HostFramebuffer::operator=(HostFramebuffer&& other) noexcept {

@@ -15,27 +15,16 @@
 
 namespace qvhost {
 
-class InputTexture {
+// A texture a host hands over: the picture occupies texels [0, width) x [0, height) of a
+// hardwareWidth x hardwareHeight allocation. Linear filtering, clamp to edge.
+class HostTexture {
 public:
-    InputTexture() = default;
-    ~InputTexture() { Destroy(); }
-    InputTexture(InputTexture&& other) noexcept { *this = static_cast<InputTexture&&>(other); }
-    InputTexture& operator=(InputTexture&& other) noexcept;
-    InputTexture(const InputTexture&) = delete;
-    InputTexture& operator=(const InputTexture&) = delete;
-
-    // Uploads `image` (any convention; converted to premultiplied, bottom row first) into a
-    // GL_RGBA8 texture of hardwareWidth x hardwareHeight (0 = the image size; never less
-    // than it). The picture occupies texels [0, width) x [0, height); the rest is filled
-    // with `padding` (premultiplied RGBA8), transparent black by default. Linear filtering,
-    // clamp to edge. Returns an empty texture (Valid() false) on failure.
-    static InputTexture Create(const Image& image, int hardwareWidth = 0, int hardwareHeight = 0,
-                               const uint8_t padding[4] = nullptr);
-
-    // Replaces the visible picture with `image` of the same width and height (any
-    // convention), as a host does from one frame to the next; the padding stays. False when
-    // the sizes differ or GL fails.
-    bool Upload(const Image& image);
+    HostTexture() = default;
+    ~HostTexture() { Destroy(); }
+    HostTexture(HostTexture&& other) noexcept { *this = static_cast<HostTexture&&>(other); }
+    HostTexture& operator=(HostTexture&& other) noexcept;
+    HostTexture(const HostTexture&) = delete;
+    HostTexture& operator=(const HostTexture&) = delete;
 
     bool Valid() const { return name_ != 0; }
     FFGLuint Name() const { return name_; }
@@ -48,9 +37,30 @@ public:
 
     void Destroy();
 
-private:
+protected:
+    // Allocates the hardware size with `texels` (RGBA rows of `type`, bottom row first) and
+    // records the visible size; false, and nothing kept, when GL fails.
+    bool Allocate(unsigned internalFormat, unsigned type, const void* texels, int width, int height,
+                  int hardwareWidth, int hardwareHeight);
+
     FFGLuint name_ = 0;
     int width_ = 0, height_ = 0, hardwareWidth_ = 0, hardwareHeight_ = 0;
+};
+
+class InputTexture : public HostTexture {
+public:
+    // Uploads `image` (any convention; converted to premultiplied, bottom row first) into a
+    // GL_RGBA8 texture of hardwareWidth x hardwareHeight (0 = the image size; never less
+    // than it). The picture occupies texels [0, width) x [0, height); the rest is filled
+    // with `padding` (premultiplied RGBA8), transparent black by default. Linear filtering,
+    // clamp to edge. Returns an empty texture (Valid() false) on failure.
+    static InputTexture Create(const Image& image, int hardwareWidth = 0, int hardwareHeight = 0,
+                               const uint8_t padding[4] = nullptr);
+
+    // Replaces the visible picture with `image` of the same width and height (any
+    // convention), as a host does from one frame to the next; the padding stays. False when
+    // the sizes differ or GL fails.
+    bool Upload(const Image& image);
 };
 
 class HostFramebuffer {
@@ -93,10 +103,6 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// The record a host puts into ProcessOpenGLStruct for a texture.
-FFGLTextureStruct TextureRecord(int width, int height, int hardwareWidth, int hardwareHeight, FFGLuint name);
-// Deletes the texture (when there is one) and sets the name to 0.
-void DeleteTexture(FFGLuint& name);
 
 // Reads a rectangle of the framebuffer bound for reading, bottom row first, tightly packed.
 std::vector<uint8_t> ReadPixelsRGBA8(int x, int y, int width, int height);
