@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/main_variants.h"
+
 namespace qvsoak {
 
 struct SoakOptions {
@@ -37,7 +39,7 @@ struct SoakReport {
     int objectsStart = 0, objectsCheckpoint = 0, objectsEnd = 0;
     int programsCheckpoint = 0, programsEnd = 0;
     int instances = 0;
-    static constexpr int kProgramsPerInstance = 12;
+    static constexpr int kProgramsPerInstance = static_cast<int>(MainProgramVariants::kMaxVariants);
     int checkpointFrame = 0;
     long rssStartKiB = 0, rssCheckpointKiB = 0, rssEndKiB = 0;
     long heapStartKiB = 0, heapCheckpointKiB = 0, heapEndKiB = 0;  // malloc'ed and not freed
