@@ -16,7 +16,22 @@ cmake --build build-san -j"$(nproc)"
 echo "sanitizer build: $((SECONDS - start)) s"
 source scripts/sanitizer-env.sh
 start=$SECONDS
-ctest --test-dir build-san --output-on-failure -j"$(nproc)"
+# LeakSanitizer's tracer (the thread that stops the process for the leak check at exit) now
+# and then dies with "Tracer caught signal 11" after a test has passed, under load with
+# llvmpipe's threads alive. That is the tool failing, not the test: when every failed test
+# shows that line, those tests run once more (and must pass, leak check included).
+log=build-san/ctest-output.log
+if ! ctest --test-dir build-san --output-on-failure -j"$(nproc)" 2>&1 | tee "$log"; then
+  failed_list=build-san/Testing/Temporary/LastTestsFailed.log
+  failed=$(grep -c . "$failed_list" || true)
+  tracer=$(grep -c "Tracer caught signal" "$log" || true)
+  if [ "$failed" -eq 0 ] || [ "$tracer" -ne "$failed" ]; then
+    echo "sanitizer tests failed" >&2
+    exit 1
+  fi
+  echo "LeakSanitizer's tracer crashed in $failed passing test(s); running them again"
+  ctest --test-dir build-san --output-on-failure --rerun-failed
+fi
 echo "sanitizer tests: $((SECONDS - start)) s"
 start=$SECONDS
 QV_FUZZ_REBUILD=0 scripts/fuzz.sh "${QV_FUZZ_SECONDS:-60}"
