@@ -9,6 +9,7 @@
 #include "framework/frame_geometry.h"
 #include "framework/fx_base.h"
 #include "shaders/pass_shaders.h"
+#include "shaders/physics_shaders.h"
 
 namespace {
 
@@ -193,10 +194,19 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
     return key;
 }
 
-// A specialised program once it is built, the full one until then.
-ShaderProgram& FXBase::ChooseMainProgram(const FrameState& frame) {
-    ShaderProgram* variant = mainVariants_.Find(MainKey(frame));
-    return variant ? *variant : mainShader_;
+// A specialised program once it is built, the full one until then. In a frame with reach tiles,
+// once both copies exist, the tiles the inertia can displace draw with the inertia copy and the
+// others with the copy that has no inertia code: there the taps would give exactly nothing.
+FXBase::MainDraw FXBase::ChooseMainDraw(const FrameState& frame) {
+    const MainVariantKey key = MainKey(frame);
+    ShaderProgram* variant = mainVariants_.Find(key);
+    if (variant && mainDrawsTiles_ && frame.inertiaReach && key.switches.inertia) {
+        MainVariantKey stillKey = key;
+        stillKey.switches.inertia = false;
+        if (ShaderProgram* still = mainVariants_.Find(stillKey))
+            return MainDraw{nullptr, variant, still};
+    }
+    return MainDraw{variant ? variant : &mainShader_, nullptr, nullptr};
 }
 
 void FXBase::RunMainPass(FrameState& frame) {
@@ -207,53 +217,76 @@ void FXBase::RunMainPass(FrameState& frame) {
         ClearBoundFramebuffer();
     }
 
-    ShaderProgram& program = ChooseMainProgram(frame);
-    ffglex::ScopedShaderBinding shader(program.Program());
-    if (&program != &mainShader_) {
-        SendStandardUniforms(program);
-        SendParamUniforms(program);
-    }
-    lastMainProgram_ = program.Program();
+    const MainDraw draw = ChooseMainDraw(frame);
     {
         TextureUnitSet textures;
-        textures.Bind(program, 0, frame.currentInput, "inputTexture");
-        glUniform2f(program.UniformLocation("maxUV"), frame.input.maxUV[0], frame.input.maxUV[1]);
-        glUniform2f(program.UniformLocation("fieldTexel"), frame.fieldTexel[0], frame.fieldTexel[1]);
-        if (frame.kind != FrameKind::Direct)
-            glUniform2f(program.UniformLocation("resolution"), static_cast<float>(frame.targetWidth),
-                        static_cast<float>(frame.targetHeight));
-        if (analysis_.fieldHist.Exists())
-            textures.Bind(program, 1, analysis_.fieldHist.Current().texture, "maskField");
-        glUniform1f(program.UniformLocation("beatClock"), beatClock_);
-        if (hasMotionControls_ && analysis_.motionHist.Exists())
-            textures.Bind(program, 3, analysis_.motionHist.Current().texture, "motionField");
-        if (analysis_.CurrentPhysics().Exists())
-            textures.Bind(program, 5, analysis_.CurrentPhysics().texture, "physField");
-        if (genericInertia_) {
-            if (frame.bigOutput && analysis_.inertiaTarget.Exists())
-                textures.Bind(program, 15, analysis_.inertiaTarget.texture, "inertiaField");
-            glUniform1f(program.UniformLocation("fxInertiaPre"), frame.bigOutput ? 1.0f : 0.0f);
-            if (frame.inertiaReach)
-                textures.Bind(program, 7, analysis_.inertiaReach.texture, "inertiaReach");
-            glUniform1f(program.UniformLocation("fxInertiaReach"), frame.inertiaReach ? 1.0f : 0.0f);
+        if (draw.whole) {
+            // In frames with reach tiles every program draws through them, so each pixel gets
+            // the same interpolated coordinate whichever programs draw it.
+            const bool tiles = mainDrawsTiles_ && frame.inertiaReach;
+            DrawMainProgram(*draw.whole, frame, textures, tiles ? kAllTiles : kWholeQuad);
+            lastMainProgram_ = draw.whole->Program();
+        } else {
+            DrawMainProgram(*draw.moving, frame, textures, kMarkedTiles);
+            DrawMainProgram(*draw.still, frame, textures, kUnmarkedTiles);
+            lastMainProgram_ = draw.moving->Program();
         }
-        // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.
-        if (revealAllowed_ && reveal_.revealTex.Exists())
-            textures.Bind(program, 6, reveal_.revealTex.Current().texture, "revealField");
-        BindMemoryTextures(program, textures);
-
-        if (brandEnabled_)
-            BindBrand(program);
-        BindExtras(program);
-        quad_.Draw();
-        UnbindExtras();
-        if (brandEnabled_)
-            UnbindBrand();
+        lastMainSplit_ = draw.whole == nullptr;
     }
     if (offscreen) {
         offscreen.reset();
         frame.hostViewport.Apply();
     }
+}
+
+// One draw of the main pass: the program's uniforms and textures, then the quad or the tiles of
+// one set.
+void FXBase::DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures,
+                             int tileSet) {
+    ffglex::ScopedShaderBinding shader(program.Program());
+    if (&program != &mainShader_) {
+        SendStandardUniforms(program);
+        SendParamUniforms(program);
+    }
+    textures.Bind(program, 0, frame.currentInput, "inputTexture");
+    glUniform2f(program.UniformLocation("maxUV"), frame.input.maxUV[0], frame.input.maxUV[1]);
+    glUniform2f(program.UniformLocation("fieldTexel"), frame.fieldTexel[0], frame.fieldTexel[1]);
+    if (frame.kind != FrameKind::Direct)
+        glUniform2f(program.UniformLocation("resolution"), static_cast<float>(frame.targetWidth),
+                    static_cast<float>(frame.targetHeight));
+    if (analysis_.fieldHist.Exists())
+        textures.Bind(program, 1, analysis_.fieldHist.Current().texture, "maskField");
+    glUniform1f(program.UniformLocation("beatClock"), beatClock_);
+    if (hasMotionControls_ && analysis_.motionHist.Exists())
+        textures.Bind(program, 3, analysis_.motionHist.Current().texture, "motionField");
+    if (analysis_.CurrentPhysics().Exists())
+        textures.Bind(program, 5, analysis_.CurrentPhysics().texture, "physField");
+    if (genericInertia_) {
+        if (frame.bigOutput && analysis_.inertiaTarget.Exists())
+            textures.Bind(program, 15, analysis_.inertiaTarget.texture, "inertiaField");
+        glUniform1f(program.UniformLocation("fxInertiaPre"), frame.bigOutput ? 1.0f : 0.0f);
+        if (frame.inertiaReach)
+            textures.Bind(program, 7, analysis_.inertiaReach.texture, "inertiaReach");
+        glUniform1f(program.UniformLocation("fxInertiaReach"), frame.inertiaReach ? 1.0f : 0.0f);
+    }
+    // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.
+    if (revealAllowed_ && reveal_.revealTex.Exists())
+        textures.Bind(program, 6, reveal_.revealTex.Current().texture, "revealField");
+    BindMemoryTextures(program, textures);
+    glUniform1i(program.UniformLocation("fxTileSet"), tileSet);
+    glUniform2f(program.UniformLocation("fxTileUV"), frame.fieldTexel[0] * kInertiaTileTexels,
+                frame.fieldTexel[1] * kInertiaTileTexels);
+
+    if (brandEnabled_)
+        BindBrand(program);
+    BindExtras(program);
+    if (tileSet == kWholeQuad)
+        quad_.Draw();
+    else
+        quad_.DrawInstanced(analysis_.inertiaReach.width * analysis_.inertiaReach.height);
+    UnbindExtras();
+    if (brandEnabled_)
+        UnbindBrand();
 }
 
 void FXBase::RunBlit(const FrameState& frame) {

@@ -27,6 +27,9 @@ public:
     bool OnInitGL() override;
     FFUInt32 Render(ProcessOpenGLStruct* frame) override;
     void OnDeInitGL() override;
+    // The tile vertex shader where the effect keeps the standard one: it draws the quad the same
+    // way and can also draw the inertia reach tiles of one kind.
+    std::string MainVertexShader() const override;
 
     // Hooks for effects; all empty here.
     virtual void BindExtras(ShaderProgram& mainProgram) {}
@@ -53,7 +56,9 @@ public:
     const InputStabiliser& GetInputStabiliser() const { return stabiliser_; }
     // The specialised main programs, and the program the last main pass drew with.
     const MainProgramVariants& GetMainVariants() const { return mainVariants_; }
+    // (With split tiles, the program of the marked ones.)
     GLuint LastMainProgram() const { return lastMainProgram_; }
+    bool LastMainSplitTiles() const { return lastMainSplit_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every
@@ -120,9 +125,23 @@ private:
     void RunStateStage(FrameState& frame);
     void ChooseMainTarget(FrameState& frame);
     static void UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderTarget& target);
+    // The programs of one main pass: one over the whole target, or a pair splitting the reach
+    // tiles between the inertia copy (marked tiles) and the copy without inertia (the rest).
+    struct MainDraw {
+        ShaderProgram* whole = nullptr;
+        ShaderProgram* moving = nullptr;
+        ShaderProgram* still = nullptr;
+    };
+    // What a main draw covers (fxTileSet of the tile vertex shader).
+    static constexpr int kWholeQuad = 0;
+    static constexpr int kMarkedTiles = 1;
+    static constexpr int kUnmarkedTiles = 2;
+    static constexpr int kAllTiles = 3;
+
     MainVariantKey MainKey(const FrameState& frame) const;
-    ShaderProgram& ChooseMainProgram(const FrameState& frame);
+    MainDraw ChooseMainDraw(const FrameState& frame);
     void RunMainPass(FrameState& frame);
+    void DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures, int tileSet);
     void RunBlit(const FrameState& frame);
     void RunDebrisStage(FrameState& frame);
     bool EnsureDebrisResources(int width, int height);
@@ -155,7 +174,9 @@ private:
     MainProgramVariants mainVariants_;
     std::vector<std::string> foldedNames_;
     std::vector<ffglqs::Param*> foldedParams_;
+    bool mainDrawsTiles_ = false;  // the main programs have the tile vertex shader
     GLuint lastMainProgram_ = 0;
+    bool lastMainSplit_ = false;
 
     // Programs of the framework's own passes.
     ShaderProgram preProgram_;

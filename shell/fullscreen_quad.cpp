@@ -52,3 +52,11 @@ void FullscreenQuad::Draw() const {
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
 }
+
+void FullscreenQuad::DrawInstanced(int instances) const {
+    if (!Exists() || instances <= 0)
+        return;
+    glBindVertexArray(vertexArray_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+    glBindVertexArray(0);
+}

@@ -10,6 +10,8 @@ public:
     void Release();
     // Nothing is drawn while either GL name is missing.
     void Draw() const;
+    // The quad `instances` times; the vertex shader places each instance (gl_InstanceID).
+    void DrawInstanced(int instances) const;
     bool Exists() const { return vertexArray_ != 0 && vertexBuffer_ != 0; }
 
 private:

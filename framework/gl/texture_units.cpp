@@ -9,10 +9,16 @@ TextureUnitSet::~TextureUnitSet() {
 }
 
 void TextureUnitSet::Bind(ShaderProgram& program, GLuint unit, GLuint texture, const char* sampler) {
-    if (count_ == kMaxUnits)
-        return;
+    // A unit bound again (a second program of the same draw) is recorded, and unbound, once.
+    bool recorded = false;
+    for (size_t i = 0; i < count_; ++i)
+        recorded |= units_[i] == unit;
+    if (!recorded) {
+        if (count_ == kMaxUnits)
+            return;
+        units_[count_++] = unit;
+    }
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(program.UniformLocation(sampler), static_cast<GLint>(unit));
-    units_[count_++] = unit;
 }

@@ -1,8 +1,9 @@
 // Specialised main programs draw the same pictures as the full program: for a table of control
 // states, frames of the moving animated sample from an instance that specialises equal those of an
 // instance kept on the full program (FX_FULL_MAIN=1) within one 8-bit step, and the specialised
-// instance really draws with a copy. Toggling Studio 3D keeps every frame equal and creates no GL
-// object once both copies exist. A copy that does not build leaves the full program drawing. The
+// instance really draws with a copy (with inertia on, split: the moving tiles with the inertia copy,
+// the rest with the copy without it). Toggling Studio 3D keeps every frame equal and creates no GL
+// object once the copies exist. A copy that does not build leaves the full program drawing. The
 // inertia reach tiles leave unmarked only pixels the nine taps would not displace at all.
 #include <algorithm>
 #include <cmath>
@@ -89,15 +90,16 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
     struct State {
         const char* label;
         std::vector<Control> controls;
+        bool withInertia;
     };
     const State states[] = {
-        {"defaults", {}},
-        {"Studio_3D on", {{"Studio_3D", 0.8f}}},
-        {"Motion_Mode Motion", {{"Motion_Mode", 1.0f}}},
-        {"Inertia 0", {{"Inertia", 0.0f}}},
-        {"Inertia 2, person scope", {{"Inertia", 2.0f}, {"Scope", 1.0f}}},
-        {"Render_Scale 50%", {{"Render_Scale", 3.0f}}},
-        {"Palette Night, Volume_3D", {{"Palette", 3.0f}, {"Volume_3D", 0.7f}}},
+        {"defaults", {}, true},
+        {"Studio_3D on", {{"Studio_3D", 0.8f}}, true},
+        {"Motion_Mode Motion", {{"Motion_Mode", 1.0f}}, true},
+        {"Inertia 0", {{"Inertia", 0.0f}}, false},
+        {"Inertia 2, person scope", {{"Inertia", 2.0f}, {"Scope", 1.0f}}, true},
+        {"Render_Scale 50%", {{"Render_Scale", 3.0f}}, true},
+        {"Palette Night, Volume_3D", {{"Palette", 3.0f}, {"Volume_3D", 0.7f}}, true},
     };
     for (const State& state : states) {
         TearDown();
@@ -105,15 +107,19 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
         for (const Control& c : state.controls)
             SetBoth(c.name, c.value);
         // The arm moves during the first seconds of the sample.
+        bool split = false;
         for (int n = 15; n < 27; ++n) {
             EXPECT_LE(FrameDifference(n), 1) << state.label << ", frame " << n;
             EXPECT_EQ(full_->Effect()->LastMainProgram(), full_->Effect()->GetMainShader().Program());
+            split |= special_->Effect()->LastMainSplitTiles();
         }
         EXPECT_TRUE(SpecialDrewWithACopy()) << state.label;
+        // With inertia on, the moving tiles draw with the inertia copy and the rest without.
+        EXPECT_EQ(split, state.withInertia) << state.label;
     }
 }
 
-TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceBothCopiesExist) {
+TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceTheCopiesExist) {
     if (!ShaderProgram::DriverCompilesInParallel())
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
     int objectsWithBoth = -1;
@@ -124,7 +130,8 @@ TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceBothCopi
             objectsWithBoth = qvtest::LiveGLObjects();
     }
     EXPECT_TRUE(SpecialDrewWithACopy());
-    EXPECT_EQ(special_->Effect()->GetMainVariants().Count(), 2u);
+    // Per Studio 3D state, the copy with inertia and the one without for the still tiles.
+    EXPECT_EQ(special_->Effect()->GetMainVariants().Count(), 4u);
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsWithBoth);
 }
 
