@@ -3,6 +3,8 @@
 #include "analysis/analysis_controls.h"
 #include "shaders/physics_shaders.h"
 
+#include <cstdint>
+
 namespace {
 
 bool Recreate(RenderTarget& target, int width, int height) {
@@ -52,7 +54,8 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
             ClearTarget(inertiaTarget, hostViewport);  // no displacement until the low-pass draws it
             const int tilesWide = (width + kInertiaTileTexels - 1) / kInertiaTileTexels;
             const int tilesHigh = (height + kInertiaTileTexels - 1) / kInertiaTileTexels;
-            if (!Recreate(inertiaTileMax, tilesWide, tilesHigh) || !Recreate(inertiaReach, tilesWide, tilesHigh))
+            if (!Recreate(inertiaTileMax, tilesWide, tilesHigh) || !Recreate(inertiaReach, tilesWide, tilesHigh) ||
+                !CreateReachCommands())
                 return false;
         }
         ClearTarget(physTexPair[k], hostViewport);
@@ -80,6 +83,7 @@ void AnalysisFields::Release() {
     inertiaTarget.Release();
     inertiaTileMax.Release();
     inertiaReach.Release();
+    ReleaseReachCommands();
     physSignal.Release();
     ReleasePhysicsFramebuffers();
     recordedWidth = 0;
@@ -123,4 +127,30 @@ RenderTarget AnalysisFields::PhysicsOutputs(int k) const {
     outputs.internalFormat = physTexPair[k].internalFormat;
     outputs.framebuffer = physFramebuffer[k];
     return outputs;
+}
+
+bool AnalysisFields::CreateReachCommands() {
+    ReleaseReachCommands();
+    if (!reachCommands.Create(2, 1, GL_RGBA32UI))
+        return false;
+    glGenBuffers(1, &reachCommandBuffer);
+    if (reachCommandBuffer == 0) {
+        reachCommands.Release();
+        return false;
+    }
+    // Until the reach pass writes them: the inertia copy draws, the other one does not.
+    const uint32_t initial[8] = {6, 1, 0, 0, 6, 0, 0, 0};
+    GLint saved = 0;
+    glGetIntegerv(GL_COPY_WRITE_BUFFER_BINDING, &saved);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, reachCommandBuffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, sizeof initial, initial, GL_STREAM_COPY);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, static_cast<GLuint>(saved));
+    return true;
+}
+
+void AnalysisFields::ReleaseReachCommands() {
+    reachCommands.Release();
+    if (reachCommandBuffer != 0)
+        glDeleteBuffers(1, &reachCommandBuffer);
+    reachCommandBuffer = 0;
 }

@@ -29,6 +29,10 @@ struct AnalysisFields {
     // the tiles whose neighbourhood holds one the nine inertia taps can see.
     RenderTarget inertiaTileMax;
     RenderTarget inertiaReach;
+    // 2 x 1 commands for the main pass drawn from inertiaReach, and the buffer they are copied
+    // into for glDrawArraysIndirect (kReachCommandIfMarked, kReachCommandIfNoneMarked).
+    RenderTarget reachCommands;
+    GLuint reachCommandBuffer = 0;
 
     int recordedWidth = 0;
     int recordedHeight = 0;
@@ -48,6 +52,8 @@ struct AnalysisFields {
     RenderTarget PhysicsOutputs(int k) const;
 
 private:
+    bool CreateReachCommands();
+    void ReleaseReachCommands();
     bool CreatePhysicsFramebuffers();
     void ReleasePhysicsFramebuffers();
 };

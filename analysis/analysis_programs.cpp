@@ -15,11 +15,12 @@ bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
     return physicsSignal.Compile(kQuadVS, "", kPhysicsSignalFS) && physics.Compile(kQuadVS, "", kPhysicsFS) && stabInput.Compile(kQuadVS, "", kStabInputFS) &&
            stabField.Compile(kQuadVS, "", kStabFieldFS) && (!withInertia || (inertia.Compile(kQuadVS, "", kInertiaFS) &&
                                                                     inertiaTileMax.Compile(kQuadVS, "", kInertiaTileMaxFS) &&
-                                                                    inertiaReach.Compile(kQuadVS, "", kInertiaReachFS)));
+                                                                    inertiaReach.Compile(kQuadVS, "", kInertiaReachFS) &&
+                                                                    reachCommands.Compile(kQuadVS, "", kReachCommandsFS)));
 }
 
 void AnalysisPrograms::Release() {
     for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physicsSignal, &physics, &stabInput, &stabField, &inertia,
-                                   &inertiaTileMax, &inertiaReach})
+                                   &inertiaTileMax, &inertiaReach, &reachCommands})
         program->Release();
 }

@@ -15,6 +15,7 @@ struct AnalysisPrograms {
     ShaderProgram inertia;     // only for effects whose inertia the framework applies
     ShaderProgram inertiaTileMax;  // as inertia
     ShaderProgram inertiaReach;    // as inertia
+    ShaderProgram reachCommands;   // as inertia
 
     // The mask field's downsample and blur, then the motion pass.
     bool CompileFieldPrograms(bool withMotion);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
 
 void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia) {
@@ -51,4 +52,10 @@ void RunInertiaReach(AnalysisPrograms& programs, AnalysisFields& fields, const A
     RunPass(programs.inertiaReach, fields.inertiaReach, frame.quad, frame.hostViewport,
             {{0, fields.inertiaTileMax.texture, "tileMax"}},
             [&](ShaderProgram& p) { glUniform2i(p.UniformLocation("radius"), radius[0], radius[1]); });
+    RunPass(programs.reachCommands, fields.reachCommands, frame.quad, frame.hostViewport,
+            {{0, fields.inertiaReach.texture, "reachTex"}}, [](ShaderProgram&) {});
+    // Copied on the GPU into the buffer the main pass draws from: no frame waits for a read.
+    ffglex::ScopedFramebufferBinding read(fields.reachCommands.framebuffer);
+    ffglex::ScopedPixelPackBuffer pack(fields.reachCommandBuffer);
+    glReadPixels(0, 0, 2, 1, GL_RGBA_INTEGER, GL_UNSIGNED_INT, nullptr);
 }

@@ -22,6 +22,7 @@ constexpr int kMaxInertiaReachTiles = 16;
 bool InertiaReachTiles(int fieldWidth, int fieldHeight, double aspectYX, int radius[2]);
 
 // Marks the tiles of fields.inertiaReach whose neighbourhood within radius tiles holds a
-// displacement the taps would not fade to 0.
+// displacement the taps would not fade to 0, and writes the main pass's two draw commands from them
+// into fields.reachCommandBuffer.
 void RunInertiaReach(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame,
                      const int radius[2]);

@@ -195,12 +195,13 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
 }
 
 // A specialised program once it is built, the full one until then. In a frame with reach tiles,
-// once both copies exist, the tiles the inertia can displace draw with the inertia copy and the
-// others with the copy that has no inertia code: there the taps would give exactly nothing.
+// once both copies exist, both are drawn through the tiles' indirect commands: the inertia copy
+// draws while any tile is marked, the copy without inertia code while none is (the taps would give
+// exactly nothing anywhere). The GPU picks; nothing is read back.
 FXBase::MainDraw FXBase::ChooseMainDraw(const FrameState& frame) {
     const MainVariantKey key = MainKey(frame);
     ShaderProgram* variant = mainVariants_.Find(key);
-    if (variant && mainDrawsTiles_ && frame.inertiaReach && key.switches.inertia) {
+    if (variant && frame.inertiaReach && analysis_.reachCommandBuffer != 0 && key.switches.inertia) {
         MainVariantKey stillKey = key;
         stillKey.switches.inertia = false;
         if (ShaderProgram* still = mainVariants_.Find(stillKey))
@@ -221,17 +222,14 @@ void FXBase::RunMainPass(FrameState& frame) {
     {
         TextureUnitSet textures;
         if (draw.whole) {
-            // In frames with reach tiles every program draws through them, so each pixel gets
-            // the same interpolated coordinate whichever programs draw it.
-            const bool tiles = mainDrawsTiles_ && frame.inertiaReach;
-            DrawMainProgram(*draw.whole, frame, textures, tiles ? kAllTiles : kWholeQuad);
+            DrawMainProgram(*draw.whole, frame, textures, MainDrawKind::Quad);
             lastMainProgram_ = draw.whole->Program();
         } else {
-            DrawMainProgram(*draw.moving, frame, textures, kMarkedTiles);
-            DrawMainProgram(*draw.still, frame, textures, kUnmarkedTiles);
+            DrawMainProgram(*draw.moving, frame, textures, MainDrawKind::IfAnyTileMarked);
+            DrawMainProgram(*draw.still, frame, textures, MainDrawKind::IfNoTileMarked);
             lastMainProgram_ = draw.moving->Program();
         }
-        lastMainSplit_ = draw.whole == nullptr;
+        lastMainPair_ = draw.whole == nullptr;
     }
     if (offscreen) {
         offscreen.reset();
@@ -239,10 +237,10 @@ void FXBase::RunMainPass(FrameState& frame) {
     }
 }
 
-// One draw of the main pass: the program's uniforms and textures, then the quad or the tiles of
-// one set.
+// One draw of the main pass: the program's uniforms and textures, then the quad, directly or
+// through one of the reach tiles' commands.
 void FXBase::DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures,
-                             int tileSet) {
+                             MainDrawKind kind) {
     ffglex::ScopedShaderBinding shader(program.Program());
     if (&program != &mainShader_) {
         SendStandardUniforms(program);
@@ -273,17 +271,15 @@ void FXBase::DrawMainProgram(ShaderProgram& program, const FrameState& frame, Te
     if (revealAllowed_ && reveal_.revealTex.Exists())
         textures.Bind(program, 6, reveal_.revealTex.Current().texture, "revealField");
     BindMemoryTextures(program, textures);
-    glUniform1i(program.UniformLocation("fxTileSet"), tileSet);
-    glUniform2f(program.UniformLocation("fxTileUV"), frame.fieldTexel[0] * kInertiaTileTexels,
-                frame.fieldTexel[1] * kInertiaTileTexels);
 
     if (brandEnabled_)
         BindBrand(program);
     BindExtras(program);
-    if (tileSet == kWholeQuad)
+    if (kind == MainDrawKind::Quad)
         quad_.Draw();
     else
-        quad_.DrawInstanced(analysis_.inertiaReach.width * analysis_.inertiaReach.height);
+        quad_.DrawIndirect(analysis_.reachCommandBuffer,
+                           kind == MainDrawKind::IfAnyTileMarked ? kReachCommandIfMarked : kReachCommandIfNoneMarked);
     UnbindExtras();
     if (brandEnabled_)
         UnbindBrand();

@@ -27,9 +27,6 @@ public:
     bool OnInitGL() override;
     FFUInt32 Render(ProcessOpenGLStruct* frame) override;
     void OnDeInitGL() override;
-    // The tile vertex shader where the effect keeps the standard one: it draws the quad the same
-    // way and can also draw the inertia reach tiles of one kind.
-    std::string MainVertexShader() const override;
 
     // Hooks for effects; all empty here.
     virtual void BindExtras(ShaderProgram& mainProgram) {}
@@ -56,9 +53,10 @@ public:
     const InputStabiliser& GetInputStabiliser() const { return stabiliser_; }
     // The specialised main programs, and the program the last main pass drew with.
     const MainProgramVariants& GetMainVariants() const { return mainVariants_; }
-    // (With split tiles, the program of the marked ones.)
+    // (For a pair, the inertia copy.)
     GLuint LastMainProgram() const { return lastMainProgram_; }
-    bool LastMainSplitTiles() const { return lastMainSplit_; }
+    // The last main pass issued the pair of draws the reach tiles choose between.
+    bool LastMainDrewPair() const { return lastMainPair_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every
@@ -125,23 +123,21 @@ private:
     void RunStateStage(FrameState& frame);
     void ChooseMainTarget(FrameState& frame);
     static void UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderTarget& target);
-    // The programs of one main pass: one over the whole target, or a pair splitting the reach
-    // tiles between the inertia copy (marked tiles) and the copy without inertia (the rest).
+    // The programs of one main pass: one for every frame, or a pair of which the reach tiles pick
+    // one on the GPU: the inertia copy while any tile is marked, the copy without inertia else.
     struct MainDraw {
         ShaderProgram* whole = nullptr;
         ShaderProgram* moving = nullptr;
         ShaderProgram* still = nullptr;
     };
-    // What a main draw covers (fxTileSet of the tile vertex shader).
-    static constexpr int kWholeQuad = 0;
-    static constexpr int kMarkedTiles = 1;
-    static constexpr int kUnmarkedTiles = 2;
-    static constexpr int kAllTiles = 3;
+    // Which draw of the main pass: the quad, or one of the reach tiles' two indirect commands.
+    enum class MainDrawKind { Quad, IfAnyTileMarked, IfNoTileMarked };
 
     MainVariantKey MainKey(const FrameState& frame) const;
     MainDraw ChooseMainDraw(const FrameState& frame);
     void RunMainPass(FrameState& frame);
-    void DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures, int tileSet);
+    void DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures,
+                         MainDrawKind kind);
     void RunBlit(const FrameState& frame);
     void RunDebrisStage(FrameState& frame);
     bool EnsureDebrisResources(int width, int height);
@@ -174,9 +170,8 @@ private:
     MainProgramVariants mainVariants_;
     std::vector<std::string> foldedNames_;
     std::vector<ffglqs::Param*> foldedParams_;
-    bool mainDrawsTiles_ = false;  // the main programs have the tile vertex shader
     GLuint lastMainProgram_ = 0;
-    bool lastMainSplit_ = false;
+    bool lastMainPair_ = false;
 
     // Programs of the framework's own passes.
     ShaderProgram preProgram_;

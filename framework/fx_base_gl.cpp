@@ -3,14 +3,8 @@
 #include <cstring>
 
 #include "framework/fx_base.h"
-#include "shaders/main_tiles.h"
 #include "shaders/memory_shaders.h"
 #include "shaders/pass_shaders.h"
-#include "shaders/quickstart.h"
-
-std::string FXBase::MainVertexShader() const {
-    return vertexShader_ == kEffectVS ? std::string(kMainTileVS) : vertexShader_;
-}
 
 bool FXBase::OnInitGL() {
     // The main program is already linked. The framework's programs follow in a fixed order,
@@ -30,15 +24,14 @@ bool FXBase::OnInitGL() {
     // so no frame waits for one. FX_FULL_MAIN=1 keeps the full program (comparisons, diagnosis).
     const char* fullMain = std::getenv("FX_FULL_MAIN");
     const bool specialise = ShaderProgram::DriverCompilesInParallel() && !(fullMain && std::strcmp(fullMain, "1") == 0);
-    mainDrawsTiles_ = MainVertexShader() == kMainTileVS;
-    mainVariants_.Configure(MainVertexShader(), BuildFragmentSource(GetFragmentShader()), specialise);
+    mainVariants_.Configure(vertexShader_, BuildFragmentSource(GetFragmentShader()), specialise);
     return true;
 }
 
 void FXBase::OnDeInitGL() {
     mainVariants_.Release();
     lastMainProgram_ = 0;
-    lastMainSplit_ = false;
+    lastMainPair_ = false;
     analysis_.Release();
     analysisPrograms_.Release();
     stabiliser_.Release();

@@ -184,3 +184,30 @@ void main()
     fragColor = vec4( largest >= 0.0014 ? 1.0 : 0.0, 0.0, 0.0, 1.0 );
 }
 )GLSL";
+
+// The main pass's two indirect draw commands, written from the reach tiles: texel 0 draws the
+// full-screen quad (six vertices) once while any tile is marked, texel 1 once while none is. Each
+// texel is one glDrawArraysIndirect command: count, instance count, first vertex, reserved.
+inline constexpr int kReachCommandIfMarked = 0;       // byte offsets in the command buffer
+inline constexpr int kReachCommandIfNoneMarked = 16;
+
+inline constexpr const char kReachCommandsFS[] = R"GLSL(#version 410 core
+uniform sampler2D reachTex;
+out uvec4 command;
+
+void main()
+{
+    ivec2 size = textureSize( reachTex, 0 );
+    uint marked = 0u;
+    for( int y = 0; y < size.y && marked == 0u; y++ )
+    {
+        for( int x = 0; x < size.x; x++ )
+        {
+            if( texelFetch( reachTex, ivec2( x, y ), 0 ).r > 0.5 )
+                marked = 1u;
+        }
+    }
+    uint instances = int( gl_FragCoord.x ) == 0 ? marked : 1u - marked;
+    command = uvec4( 6u, instances, 0u, 0u );
+}
+)GLSL";

@@ -53,10 +53,14 @@ void FullscreenQuad::Draw() const {
     glBindVertexArray(0);
 }
 
-void FullscreenQuad::DrawInstanced(int instances) const {
-    if (!Exists() || instances <= 0)
+void FullscreenQuad::DrawIndirect(GLuint buffer, GLintptr offset) const {
+    if (!Exists() || buffer == 0)
         return;
+    GLint saved = 0;
+    glGetIntegerv(GL_DRAW_INDIRECT_BUFFER_BINDING, &saved);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, buffer);
     glBindVertexArray(vertexArray_);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+    glDrawArraysIndirect(GL_TRIANGLES, reinterpret_cast<const void*>(offset));
     glBindVertexArray(0);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, static_cast<GLuint>(saved));
 }

@@ -10,8 +10,9 @@ public:
     void Release();
     // Nothing is drawn while either GL name is missing.
     void Draw() const;
-    // The quad `instances` times; the vertex shader places each instance (gl_InstanceID).
-    void DrawInstanced(int instances) const;
+    // Draws with the glDrawArraysIndirect command at byte offset in buffer (six vertices once, or
+    // no instance: nothing). The host's indirect buffer binding is restored.
+    void DrawIndirect(GLuint buffer, GLintptr offset) const;
     bool Exists() const { return vertexArray_ != 0 && vertexBuffer_ != 0; }
 
 private:

@@ -149,7 +149,7 @@ FFUInt32 Plugin::InitGL(const FFGLViewportStruct* viewport) {
     if (!viewport)
         return FF_FAIL;
     const std::string fragmentSource = BuildFragmentSource(fragmentShader_);
-    if (!mainShader_.Compile(MainVertexShader(), "", fragmentSource)) {
+    if (!mainShader_.Compile(vertexShader_, "", fragmentSource)) {
         DeInitGL();
         return FF_FAIL;
     }

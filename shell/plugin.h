@@ -33,8 +33,6 @@ public:
     virtual void OnBeforeRender() {}
     virtual FFUInt32 Render(ProcessOpenGLStruct* frame) = 0;
     virtual void OnDeInitGL() {}
-    // The vertex shader the main program is built with.
-    virtual std::string MainVertexShader() const { return vertexShader_; }
 
     // Registers a parameter at the next host index.
     void AddParam(std::shared_ptr<Param> param);

@@ -1,6 +1,8 @@
 // Scoped GL bindings: each guard undoes its change when its scope ends.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gl.h"
 
 namespace ffglex {
@@ -49,6 +51,36 @@ public:
     ~ScopedTextureBinding() { glBindTexture(GL_TEXTURE_2D, 0); }
     ScopedTextureBinding(const ScopedTextureBinding&) = delete;
     ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
+};
+
+// Binds a buffer as the pixel pack buffer with the default pack settings (tight rows, no skips,
+// no byte swapping), so a read lands in it exactly; restores the binding and every setting.
+class ScopedPixelPackBuffer {
+public:
+    explicit ScopedPixelPackBuffer(GLuint buffer) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &savedBuffer_);
+        for (size_t i = 0; i < kSettings; ++i) {
+            glGetIntegerv(kNames[i], &saved_[i]);
+            glPixelStorei(kNames[i], kDefaults[i]);
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    }
+    ~ScopedPixelPackBuffer() {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(savedBuffer_));
+        for (size_t i = 0; i < kSettings; ++i)
+            glPixelStorei(kNames[i], saved_[i]);
+    }
+    ScopedPixelPackBuffer(const ScopedPixelPackBuffer&) = delete;
+    ScopedPixelPackBuffer& operator=(const ScopedPixelPackBuffer&) = delete;
+
+private:
+    static constexpr size_t kSettings = 8;
+    static constexpr GLenum kNames[kSettings] = {GL_PACK_SWAP_BYTES,  GL_PACK_LSB_FIRST,   GL_PACK_ROW_LENGTH,
+                                                 GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS,
+                                                 GL_PACK_SKIP_IMAGES, GL_PACK_ALIGNMENT};
+    static constexpr GLint kDefaults[kSettings] = {0, 0, 0, 0, 0, 0, 0, 4};
+    GLint savedBuffer_ = 0;
+    GLint saved_[kSettings] = {};
 };
 
 }  // namespace ffglex

@@ -24,12 +24,16 @@ bool RenderTarget::Create(GLint targetWidth, GLint targetHeight, GLint format) {
         Release();
         return false;
     }
-    const GLenum pixelType = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    // Integer targets (commands, counts) are written and read as they are, never filtered.
+    const bool integer = format == GL_RGBA32UI;
+    const GLenum pixelFormat = integer ? GL_RGBA_INTEGER : GL_RGBA;
+    const GLenum pixelType = integer ? GL_UNSIGNED_INT : format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    const GLint filter = integer ? GL_NEAREST : GL_LINEAR;
     {
         ffglex::ScopedTextureBinding bind(texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, pixelType, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, pixelFormat, pixelType, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }

@@ -1,9 +1,9 @@
 // Specialised main programs draw the same pictures as the full program: for a table of control
 // states, frames of the moving animated sample from an instance that specialises equal those of an
 // instance kept on the full program (FX_FULL_MAIN=1) within one 8-bit step, and the specialised
-// instance really draws with a copy (with inertia on, split: the moving tiles with the inertia copy,
-// the rest with the copy without it). Toggling Studio 3D keeps every frame equal and creates no GL
-// object once the copies exist. A copy that does not build leaves the full program drawing. The
+// instance really draws with a copy (with inertia on, the pair the reach tiles choose from: the
+// inertia copy while a tile is marked, the copy without it while none is). Toggling Studio 3D keeps
+// every frame equal and creates no GL object once the copies exist. A copy that does not build leaves the full program drawing. The
 // inertia reach tiles leave unmarked only pixels the nine taps would not displace at all.
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/main_variants.h"
+#include "shaders/physics_shaders.h"
 #include "host/animated_sample.h"
 #include "tests/gl/analysis_support.h"
 #include "tests/gl/in_process_instance.h"
@@ -59,9 +60,10 @@ protected:
         special_->Set(name, value);
     }
 
-    // Frame n of the animated sample through both; the largest channel difference of the outputs.
-    int FrameDifference(int n) {
-        const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, n, kFps);
+    // Frame n (or a fixed picture) of the animated sample through both; the largest channel
+    // difference of the outputs.
+    int FrameDifference(int n, int pictureFrame = -1) {
+        const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, pictureFrame < 0 ? n : pictureFrame, kFps);
         auto input = qvhost::InputTexture::Create(picture);
         full_->SetTime(n / kFps);
         special_->SetTime(n / kFps);
@@ -91,9 +93,11 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
         const char* label;
         std::vector<Control> controls;
         bool withInertia;
+        int stillPicture = -1;  // a fixed frame of the sample instead of the moving one
     };
     const State states[] = {
         {"defaults", {}, true},
+        {"defaults, still picture", {}, true, 20},
         {"Studio_3D on", {{"Studio_3D", 0.8f}}, true},
         {"Motion_Mode Motion", {{"Motion_Mode", 1.0f}}, true},
         {"Inertia 0", {{"Inertia", 0.0f}}, false},
@@ -107,15 +111,15 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
         for (const Control& c : state.controls)
             SetBoth(c.name, c.value);
         // The arm moves during the first seconds of the sample.
-        bool split = false;
+        bool pair = false;
         for (int n = 15; n < 27; ++n) {
-            EXPECT_LE(FrameDifference(n), 1) << state.label << ", frame " << n;
+            EXPECT_LE(FrameDifference(n, state.stillPicture), 1) << state.label << ", frame " << n;
             EXPECT_EQ(full_->Effect()->LastMainProgram(), full_->Effect()->GetMainShader().Program());
-            split |= special_->Effect()->LastMainSplitTiles();
+            pair |= special_->Effect()->LastMainDrewPair();
         }
         EXPECT_TRUE(SpecialDrewWithACopy()) << state.label;
-        // With inertia on, the moving tiles draw with the inertia copy and the rest without.
-        EXPECT_EQ(split, state.withInertia) << state.label;
+        // With inertia on, the reach tiles choose between the inertia copy and the one without.
+        EXPECT_EQ(pair, state.withInertia) << state.label;
     }
 }
 
@@ -130,7 +134,7 @@ TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceTheCopie
             objectsWithBoth = qvtest::LiveGLObjects();
     }
     EXPECT_TRUE(SpecialDrewWithACopy());
-    // Per Studio 3D state, the copy with inertia and the one without for the still tiles.
+    // Per Studio 3D state, the copy with inertia and the one without for frames with no marked tile.
     EXPECT_EQ(special_->Effect()->GetMainVariants().Count(), 4u);
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsWithBoth);
 }
@@ -245,6 +249,49 @@ TEST_F(InertiaReach, UnmarkedTilesAreExactlyWhereTheTapsGiveNoDisplacement) {
         std::printf("%d x %d: %.0f%% of the sampled pixels skip the taps\n", size.width, size.height,
                     100.0 * unmarked / (marked + unmarked));
     }
+}
+
+// The two indirect commands of the main pass follow the reach tiles: the inertia copy's draws
+// exactly while some tile is marked, the other copy's exactly while none is; a still picture marks
+// none, the moving arm marks some.
+TEST_F(InertiaReach, CommandsDrawTheInertiaCopyExactlyWhileATileIsMarked) {
+    InProcessInstance instance(kW, kH);
+    ASSERT_NE(instance.Effect(), nullptr);
+    auto target = qvhost::HostFramebuffer::Create(kW, kH);
+    const AnalysisFields& fields = instance.Effect()->GetAnalysisFields();
+    bool sawMarked = false, sawNone = false;
+    for (int n = 0; n < 40; ++n) {
+        // Still for ten frames, then the sample moves.
+        const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, n < 10 ? 0 : n, kFps);
+        auto input = qvhost::InputTexture::Create(picture);
+        instance.SetTime(n / kFps);
+        ASSERT_TRUE(instance.Frame(input.Name(), kW, kH, target));
+        ASSERT_NE(fields.reachCommandBuffer, 0u);
+
+        uint32_t commands[8] = {};
+        glBindBuffer(GL_COPY_READ_BUFFER, fields.reachCommandBuffer);
+        glGetBufferSubData(GL_COPY_READ_BUFFER, 0, sizeof commands, commands);
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        const qvtest::FloatPicture reach = qvtest::ReadTarget(fields.inertiaReach);
+        bool marked = false;
+        for (int y = 0; y < reach.height; ++y)
+            for (int x = 0; x < reach.width; ++x)
+                marked |= reach.At(x, y)[0] > 0.5f;
+
+        const uint32_t ifMarked[4] = {6, marked ? 1u : 0u, 0, 0};
+        const uint32_t ifNone[4] = {6, marked ? 0u : 1u, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(commands[kReachCommandIfMarked / 4 + i], ifMarked[i]) << "frame " << n << ", word " << i;
+            EXPECT_EQ(commands[kReachCommandIfNoneMarked / 4 + i], ifNone[i]) << "frame " << n << ", word " << i;
+        }
+        if (n >= 3 && n < 10)
+            EXPECT_FALSE(marked) << "frame " << n << ": a still picture marks no tile";
+        sawMarked |= marked;
+        sawNone |= !marked;
+    }
+    EXPECT_TRUE(sawMarked);
+    EXPECT_TRUE(sawNone);
+    target.Destroy();
 }
 
 }  // namespace
