@@ -8,10 +8,14 @@ namespace qvbench {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: qv-bench [--quick] [--debris] [--frames N] [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
+                 "usage: qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]\n"
+                 "                [--plugin path/QuorVantor.so]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
                  "  --debris      debris scenario: Material \"Gas Fire\", Debris 1, a moving input; the GPU\n"
                  "                run also times the same input without debris to give the debris share\n"
+                 "  --single-thread  llvmpipe renders on the calling thread (LP_NUM_THREADS=0) and GPU\n"
+                 "                frames are timed on the process CPU clock: slower, but the ratios stay\n"
+                 "                steady on a shared machine whose other load skews wall-clock times\n"
                  "  --frames N    timed frames of each measurement per size, default 9\n"
                  "  --cpu-frames  steady frames of the CPU / GL object run (GALLIUM_NOOP=1), default 120\n"
                  "                (rounded up to a multiple of 10)\n"
@@ -50,6 +54,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
                 return false;
             }
             o->plugin = argv[++i];
+        } else if (arg == "--single-thread") {
+            o->singleThread = true;
         } else if (arg == "--debris") {
             o->debris = true;
         } else if (arg == "--noop-child") {

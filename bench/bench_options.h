@@ -19,6 +19,7 @@ struct Options {
     bool noopChild = false;    // internal: this process is the GALLIUM_NOOP child
     bool stagesChild = false;  // internal: this process is the FX_PASS_TIMES child
     bool debris = false;       // the debris scenario: Material "Gas Fire", Debris 1, moving input
+    bool singleThread = false; // llvmpipe draws on the calling thread; frames timed on the CPU clock
 };
 
 struct Size {

@@ -45,47 +45,54 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
         if (!ConfigureScenario(opt, *plain, false)) return Fail("cannot set the scenario's parameters"), false;
     }
 
+    // A frame's time: wall clock, or with --single-thread the process CPU clock (llvmpipe then
+    // draws on this thread, so the frame's work is all on it and time others take is not).
+    const clockid_t frameClock = opt.singleThread ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC;
     int clock = 0, plainClock = 0;
     auto pluginFrame = [&]() {
         entry.FeedClock(instance->Id(), clock);
         const qvhost::InputTexture& in = inputs[static_cast<size_t>(clock++) % inputs.size()];
-        const double t0 = Seconds(CLOCK_MONOTONIC);
+        const double t0 = Seconds(frameClock);
         const bool ok = entry.Frame(instance->Id(), in, target);
         glFinish();
-        return ok ? Seconds(CLOCK_MONOTONIC) - t0 : -1.0;
+        return ok ? Seconds(frameClock) - t0 : -1.0;
     };
     auto plainFrame = [&]() {
         entry.FeedClock(plain->Id(), plainClock);
         const qvhost::InputTexture& in = inputs[static_cast<size_t>(plainClock++) % inputs.size()];
-        const double t0 = Seconds(CLOCK_MONOTONIC);
+        const double t0 = Seconds(frameClock);
         const bool ok = entry.Frame(plain->Id(), in, target);
         glFinish();
-        return ok ? Seconds(CLOCK_MONOTONIC) - t0 : -1.0;
+        return ok ? Seconds(frameClock) - t0 : -1.0;
     };
     auto copyFrame = [&]() {
-        const double t0 = Seconds(CLOCK_MONOTONIC);
+        const double t0 = Seconds(frameClock);
         target.BindForFrame();
         passes.Copy(input, size.width, size.height);
         glFinish();
-        return Seconds(CLOCK_MONOTONIC) - t0;
+        return Seconds(frameClock) - t0;
     };
     auto thermalFrame = [&]() {
-        const double t0 = Seconds(CLOCK_MONOTONIC);
+        const double t0 = Seconds(frameClock);
         target.BindForFrame();
         passes.Thermal(input, size.width, size.height, static_cast<float>(clock / 60.0));
         glFinish();
-        return Seconds(CLOCK_MONOTONIC) - t0;
+        return Seconds(frameClock) - t0;
     };
 
     // Warm-up: the plug-in makes its targets on the first frames and its temporal passes
     // need a few frames; the driver compiles shader variants at first draw.
     std::fprintf(stderr, "qv-bench: %dx%d: warm-up\n", size.width, size.height);
-    for (int i = 0; i < (opt.debris ? 30 : 3); ++i) {
+    // Also at least two seconds: the plug-in draws with its full main program until the
+    // driver has built the specialised ones on its own threads, which the timed frames must not
+    // see (nor, on the CPU clock, the compiling threads).
+    const int warmupFrames = opt.debris ? 30 : 3;
+    for (int i = 0; i < warmupFrames || (Seconds(CLOCK_MONOTONIC) - initStart < 2.0 && i < 200); ++i) {
         const double t = pluginFrame();
         if (t < 0) return Fail("process frame (code 17) failed during warm-up"), false;
         if (i == 0)
             out->initSeconds = Seconds(CLOCK_MONOTONIC) - initStart;
-        else
+        else if (i < 3)
             out->warmupFrames.push_back(t);
         if (plain && plainFrame() < 0) return Fail("process frame (code 17) failed during warm-up"), false;
     }

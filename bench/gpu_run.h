@@ -17,7 +17,7 @@ struct GpuFigures {
     std::vector<double> plugin, copy, thermal;  // seconds per frame
     std::vector<double> plain;  // debris scenario: the same input without debris
     double initSeconds = 0;              // instantiate, controls, first frame (glFinish)
-    std::vector<double> warmupFrames;    // the frames after it, before the timed rounds
+    std::vector<double> warmupFrames;    // the two frames after it
     size_t contractViolations = 0;
     double coverage = 0;  // fraction of output pixels with alpha > 0
     qvhost::GLObjectChange census;

@@ -2,7 +2,8 @@
 // (llvmpipe, headless EGL). A plain program, not a test: every figure is a ratio or a
 // median measured in this one run, never compared with a fixed time.
 //
-//   qv-bench [--quick] [--frames N] [--cpu-frames M] [--plugin path/QuorVantor.so]
+//   qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]
+//            [--plugin path/QuorVantor.so]
 //
 // For each size (1920x1080 and 3840x2160; --quick: 1920x1080 only) one GL context renders,
 // in interleaved rounds so that drift hits all three alike (the order rotates each round):
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
         if (std::getenv(name)) std::fprintf(stderr, "qv-bench: warning: %s is set; figures may be skewed\n", name);
     }
 
+    // Before any display opens; the child runs inherit it.
+    if (opt.singleThread)
+        setenv("LP_NUM_THREADS", "0", 1);
+
     std::string command;
     for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);
 
@@ -94,8 +99,8 @@ int main(int argc, char** argv) {
     else
         std::printf("input: built-in sample picture at the output size; all parameters at their defaults\n\n");
 
-    std::printf("GPU time per frame (wall clock, glFinish after each frame), median of %d interleaved frames\n",
-                opt.frames);
+    std::printf("GPU time per frame (%s, glFinish after each frame), median of %d interleaved frames\n",
+                opt.singleThread ? "process CPU clock, llvmpipe on the calling thread" : "wall clock", opt.frames);
     std::printf("%-10s %16s %16s %16s %13s %16s %9s\n", "size", "plug-in ms", "copy ms", "thermal ms",
                 "plug-in/copy", "plug-in/thermal", "contract");
     auto cell = [](const std::vector<double>& v) {

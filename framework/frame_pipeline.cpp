@@ -177,6 +177,25 @@ void FXBase::UseOffscreenTarget(FrameState& frame, FrameKind kind, const RenderT
     frame.targetHeight = target.height;
 }
 
+// The guard on input reads changes nothing where the picture fills its texture (maxUV 1) and the
+// texture clamps to its edge without mipmaps: reads past the last texel centre give that texel
+// anyway. Any other texture keeps the guard.
+bool FXBase::InputNeedsGuard(const FrameState& frame) {
+    if (frame.input.maxUV[0] != 1.0f || frame.input.maxUV[1] != 1.0f)
+        return true;
+    GLint wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
+    {
+        ffglex::ScopedActiveTextureUnit unit(0);
+        ffglex::ScopedTextureBinding bind(frame.currentInput);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    }
+    const bool oneLevelOneFilter = minFilter == magFilter && (minFilter == GL_LINEAR || minFilter == GL_NEAREST);
+    return !(wrapS == GL_CLAMP_TO_EDGE && wrapT == GL_CLAMP_TO_EDGE && oneLevelOneFilter);
+}
+
 // The wrapper's decisions for this frame, taken from the same values the full program's uniforms
 // get, and the effect's folded controls.
 MainVariantKey FXBase::MainKey(const FrameState& frame) const {
@@ -186,6 +205,7 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
     key.switches.reveal = revealAllowed_ && ParamValue(analysisParams_.motionMode, 0.0f) > 0.5f &&
                           ParamValue(analysisParams_.motion, 0.0f) > 0.001f;
     key.switches.inertiaPrefiltered = frame.bigOutput ? 1.0f : 0.0f;
+    key.switches.inputGuard = frame.inputGuard;
     for (const ffglqs::Param* param : foldedParams_) {
         const float value = param->GetValue();
         if (dynamic_cast<const ffglqs::ParamOption*>(param) || value == 0.0f)
@@ -218,6 +238,8 @@ void FXBase::RunMainPass(FrameState& frame) {
         ClearBoundFramebuffer();
     }
 
+    if (mainVariants_.Enabled())
+        frame.inputGuard = InputNeedsGuard(frame);
     const MainDraw draw = ChooseMainDraw(frame);
     {
         TextureUnitSet textures;

@@ -93,6 +93,7 @@ private:
         int renderHeight = 16;
         bool bigOutput = false;
         bool inertiaReach = false;  // the reach tiles were drawn this frame
+        bool inputGuard = true;     // the main pass's input reads need their edge guard
         AnalysisControls controls;
         FrameKind kind = FrameKind::Direct;
         // What the main pass draws into in scaled and debris frames.
@@ -133,6 +134,7 @@ private:
     // Which draw of the main pass: the quad, or one of the reach tiles' two indirect commands.
     enum class MainDrawKind { Quad, IfAnyTileMarked, IfNoTileMarked };
 
+    static bool InputNeedsGuard(const FrameState& frame);
     MainVariantKey MainKey(const FrameState& frame) const;
     MainDraw ChooseMainDraw(const FrameState& frame);
     void RunMainPass(FrameState& frame);

@@ -25,7 +25,8 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 std::string MainVariantKey::Text() const {
     std::string text = std::string("inertia ") + (switches.inertia ? "1" : "0") + " studio " +
                        (switches.studio3D ? "1" : "0") + " reveal " + (switches.reveal ? "1" : "0") +
-                       " pre " + FloatLiteral(switches.inertiaPrefiltered);
+                       " pre " + FloatLiteral(switches.inertiaPrefiltered) + " guard " +
+                       (switches.inputGuard ? "1" : "0");
     for (const FoldedUniform& uniform : folded)
         text += " " + uniform.name + "=" + FloatLiteral(uniform.value);
     return text;
@@ -43,6 +44,8 @@ std::string SpecialiseMainSource(const std::string& fullSource, const MainVarian
         ReplaceOnce(text, "#define FX_MAKE_3D 1\n", "#define FX_MAKE_3D 0\n");
     if (!s.reveal)
         ReplaceOnce(text, "#define FX_MOTION_REVEAL 1\n", "#define FX_MOTION_REVEAL 0\n");
+    if (!s.inputGuard)
+        ReplaceOnce(text, "#define FX_INPUT_GUARD 1\n", "#define FX_INPUT_GUARD 0\n");
     for (const FoldedUniform& uniform : key.folded)
         ReplaceOnce(text, "uniform float " + uniform.name + ";\n",
                     "const float " + uniform.name + " = " + FloatLiteral(uniform.value) + ";\n");

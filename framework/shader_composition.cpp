@@ -84,6 +84,7 @@ std::string BuildMainDefineBlock(const EffectShaderFlags& flags) {
            "\n#define FX_MAKE_3D " + Switch(flags.make3D) +
            "\n#define FX_MOTION_REVEAL " + Switch(flags.motionReveal) +
            "\n#define FX_BRAND " + Switch(flags.brand) +
+           "\n#define FX_INPUT_GUARD 1"
            "\nvec2 fxUV;\nvec2 fxUV0;\n"
            "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
            "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n";

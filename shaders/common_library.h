@@ -205,11 +205,20 @@ float fbm3( vec3 p )
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 
 // Reads stop at the centres of the outermost visible texels: a host texture may be larger than
-// its picture, and linear filtering across the picture's edge would blend that padding in.
+// its picture, and linear filtering across the picture's edge would blend that padding in (or,
+// with a repeating texture, the opposite edge). A program built for a texture without padding
+// that clamps to its edge has FX_INPUT_GUARD 0: there the plain read gives the same texels.
+#ifndef FX_INPUT_GUARD
+#define FX_INPUT_GUARD 1
+#endif
 vec4 srcPM( vec2 p )
 {
+#if FX_INPUT_GUARD
     vec2 lastTexel = maxUV - 0.5 / vec2( textureSize( inputTexture, 0 ) );
     return texture( inputTexture, min( clamp( p, 0.0, 1.0 ) * maxUV, lastTexel ) );
+#else
+    return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV );
+#endif
 }
 vec3 srcRGB( vec2 p )
 {

@@ -62,9 +62,20 @@ protected:
 
     // Frame n (or a fixed picture) of the animated sample through both; the largest channel
     // difference of the outputs.
-    int FrameDifference(int n, int pictureFrame = -1) {
-        const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, pictureFrame < 0 ? n : pictureFrame, kFps);
+    int FrameDifference(int n, int pictureFrame = -1, GLint wrap = GL_CLAMP_TO_EDGE) {
+        qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, pictureFrame < 0 ? n : pictureFrame, kFps);
+        if (wrap == GL_REPEAT) {
+            // A white first row and column: reads past the opposite edges would wrap onto them.
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (x == 0 || y == 0)
+                        std::fill_n(&picture.rgba[(size_t(y) * kW + x) * 4], 4, uint8_t(255));
+        }
         auto input = qvhost::InputTexture::Create(picture);
+        glBindTexture(GL_TEXTURE_2D, input.Name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glBindTexture(GL_TEXTURE_2D, 0);
         full_->SetTime(n / kFps);
         special_->SetTime(n / kFps);
         EXPECT_TRUE(full_->Frame(input.Name(), kW, kH, fullTarget_));
@@ -94,10 +105,13 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
         std::vector<Control> controls;
         bool withInertia;
         int stillPicture = -1;  // a fixed frame of the sample instead of the moving one
+        GLint wrap = GL_CLAMP_TO_EDGE;  // of the input texture
     };
     const State states[] = {
         {"defaults", {}, true},
         {"defaults, still picture", {}, true, 20},
+        // Reads past the edge of a repeating texture wrap around: the copy keeps the edge guard.
+        {"defaults, repeating input texture", {}, true, -1, GL_REPEAT},
         {"Studio_3D on", {{"Studio_3D", 0.8f}}, true},
         {"Motion_Mode Motion", {{"Motion_Mode", 1.0f}}, true},
         {"Inertia 0", {{"Inertia", 0.0f}}, false},
@@ -113,7 +127,7 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
         // The arm moves during the first seconds of the sample.
         bool pair = false;
         for (int n = 15; n < 27; ++n) {
-            EXPECT_LE(FrameDifference(n, state.stillPicture), 1) << state.label << ", frame " << n;
+            EXPECT_LE(FrameDifference(n, state.stillPicture, state.wrap), 1) << state.label << ", frame " << n;
             EXPECT_EQ(full_->Effect()->LastMainProgram(), full_->Effect()->GetMainShader().Program());
             pair |= special_->Effect()->LastMainDrewPair();
         }

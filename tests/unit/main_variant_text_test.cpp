@@ -1,5 +1,5 @@
-// The text of a specialised main program: each switch that is off for the controls becomes 0 in
-// the define block, fxInertiaPre and the folded controls become constants with the exact value
+// The text of a specialised main program: each switch that is off for the controls (or, for the
+// input guard, for the input texture) becomes 0 in the define block, fxInertiaPre and the folded controls become constants with the exact value
 // the uniform would hold, and everything else is the full text unchanged. Keys name every part.
 #include "framework/main_variants.h"
 
@@ -29,8 +29,10 @@ TEST(MainVariantText, SwitchesOffBecomeZeroAndFoldedUniformsConstants) {
     const Case cases[] = {
         {"all on, nine taps", {true, true, true, 0.0f}, {},
          {"#define FX_GENERIC_INERTIA 1\n", "#define FX_MAKE_3D 1\n", "#define FX_MOTION_REVEAL 1\n",
-          "const float fxInertiaPre = 0.0;\n", "uniform float Palette;\n"},
+          "#define FX_INPUT_GUARD 1\n", "const float fxInertiaPre = 0.0;\n", "uniform float Palette;\n"},
          {"uniform float fxInertiaPre;"}},
+        {"input without padding that clamps", {true, true, true, 0.0f, false}, {},
+         {"#define FX_BRAND 0\n#define FX_INPUT_GUARD 0\n"}, {}},
         {"default frame", {true, false, false, 1.0f}, {{"Palette", 0.0f}, {"Volume_3D", 0.0f}},
          {"#define FX_GENERIC_INERTIA 1\n", "#define FX_MAKE_3D 0\n", "#define FX_MOTION_REVEAL 0\n",
           "const float fxInertiaPre = 1.0;\n", "const float Palette = 0.0;\n", "const float Volume_3D = 0.0;\n"},
@@ -68,7 +70,9 @@ TEST(MainVariantText, KeysTellEveryPartApart) {
     prefiltered.switches.inertiaPrefiltered = 1.0f;
     MainVariantKey unfolded = base;
     unfolded.folded.clear();
-    for (const MainVariantKey* other : {&palette, &studio, &prefiltered, &unfolded})
+    MainVariantKey unguarded = base;
+    unguarded.switches.inputGuard = false;
+    for (const MainVariantKey* other : {&palette, &studio, &prefiltered, &unfolded, &unguarded})
         EXPECT_NE(base.Text(), other->Text());
     EXPECT_EQ(base.Text(), MainVariantKey(base).Text());
 }

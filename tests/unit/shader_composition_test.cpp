@@ -151,7 +151,9 @@ struct DefineCase {
 class MainDefineBlockTest : public ::testing::TestWithParam<DefineCase> {};
 
 TEST_P(MainDefineBlockTest, CarriesTheSwitchesAndWrapperGlobals) {
+    // The input guard is on in every full program; specialised copies turn it off.
     const std::string expected = GetParam().switches +
+                                 "\n#define FX_INPUT_GUARD 1"
                                  "\nvec2 fxUV;\nvec2 fxUV0;\n"
                                  "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
                                  "uniform float fxInertiaPre;\n"
