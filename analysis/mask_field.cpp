@@ -11,15 +11,11 @@ void RunMaskFieldPasses(AnalysisPrograms& programs, AnalysisFields& fields, cons
             });
 
     RunPass(programs.fieldBlur, fields.fieldBlurTmp, frame.quad, frame.hostViewport,
-            {{0, fields.fieldDown.texture, "src"}}, [&](ShaderProgram& program) {
-                program.SetUniform("dir", frame.fieldTexel[0], 0.0f);
-                program.SetUniform("passIndex", 0.0f);
-            });
+            {{0, fields.fieldDown.texture, "src"}},
+            [&](ShaderProgram& program) { program.SetUniform("passIndex", 0.0f); });
     RunPass(programs.fieldBlur, fields.fieldDown, frame.quad, frame.hostViewport,
-            {{0, fields.fieldBlurTmp.texture, "src"}}, [&](ShaderProgram& program) {
-                program.SetUniform("dir", 0.0f, frame.fieldTexel[1]);
-                program.SetUniform("passIndex", 1.0f);
-            });
+            {{0, fields.fieldBlurTmp.texture, "src"}},
+            [&](ShaderProgram& program) { program.SetUniform("passIndex", 1.0f); });
 
     RunPass(programs.stabField, fields.fieldHist.Other(), frame.quad, frame.hostViewport,
             {{0, fields.fieldDown.texture, "curTex"}, {1, fields.fieldHist.Current().texture, "prevTex"}},

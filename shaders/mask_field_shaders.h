@@ -41,25 +41,28 @@ void main()
 )GLSL";
 
 // One axis of the separable blur. The horizontal pass (passIndex 0) blurs r into g and b, the
-// vertical pass (passIndex 1) blurs g and b on; r and a pass through.
+// vertical pass (passIndex 1) blurs g and b on; r and a pass through. Source and target have the
+// same size and every tap lands on a texel centre, so the taps are plain texel reads (cheaper
+// than filtered ones on a software renderer), clamped to the edge as the texture would be.
 inline constexpr const char kFieldBlurFS[] = R"GLSL(#version 410 core
 uniform sampler2D src;
-uniform vec2 dir;          // one texel along the blur axis
 uniform float passIndex;
-in vec2 uv;
 out vec4 fragColor;
 
 void main()
 {
-    vec4 c = texture( src, uv );
+    ivec2 last = textureSize( src, 0 ) - 1;
+    ivec2 p = ivec2( gl_FragCoord.xy );
     bool hor = passIndex < 0.5;
+    ivec2 axis = hor ? ivec2( 1, 0 ) : ivec2( 0, 1 );
+    vec4 c = texelFetch( src, p, 0 );
 
     float small = 0.0;
     float smallWeight = 0.0;
     for( int i = -4; i <= 4; i++ )
     {
         float w = exp( -float( i * i ) / 8.0 );
-        vec4 s = texture( src, uv + dir * float( i ) );
+        vec4 s = texelFetch( src, clamp( p + axis * i, ivec2( 0 ), last ), 0 );
         small += w * ( hor ? s.r : s.g );
         smallWeight += w;
     }
@@ -70,7 +73,7 @@ void main()
     for( int i = -7; i <= 7; i++ )
     {
         float w = exp( -float( i * i ) / 32.0 );
-        vec4 s = texture( src, uv + dir * float( i ) * 3.0 );
+        vec4 s = texelFetch( src, clamp( p + axis * ( i * 3 ), ivec2( 0 ), last ), 0 );
         large += w * ( hor ? s.r : s.b );
         largeWeight += w;
     }
