@@ -51,26 +51,36 @@ int RunNoopChild(const Options& opt) {
         instance->SetHostInfo("qv-bench", "1.0");
         instance->SetSampleRate(48000);
         if (!ConfigureScenario(opt, *instance)) return Fail("cannot set the scenario's parameters (no-op run)");
-
-        int clock = 0;
-        for (int i = 0; i < 10; ++i) {
-            entry.FeedClock(instance->Id(), clock);
-            if (!entry.Frame(instance->Id(), input(clock++), target)) return Fail("process frame failed (no-op run)");
+        // The debris scenario also times the same frames without debris, in a second instance
+        // whose blocks alternate with the first's.
+        std::unique_ptr<qvhost::PluginInstance> plain;
+        if (opt.debris) {
+            plain = host.Instantiate(size.width, size.height, &error);
+            if (!plain) return Fail("instantiate failed (no-op run): " + error);
+            if (!ConfigureScenario(opt, *plain, false)) return Fail("cannot set the scenario's parameters (no-op run)");
         }
+
+        int clock = 0, plainClock = 0;
+        auto frames = [&](qvhost::PluginInstance& which, int& whichClock, int count) {
+            bool ok = true;
+            for (int i = 0; i < count; ++i) {
+                entry.FeedClock(which.Id(), whichClock);
+                ok = entry.Frame(which.Id(), input(whichClock++), target) && ok;
+            }
+            return ok;
+        };
+        if (!frames(*instance, clock, 10) || (plain && !frames(*plain, plainClock, 10)))
+            return Fail("process frame failed (no-op run)");
         qvhost::GLObjectWatch objects;
         objects.Begin();
         // A frame costs microseconds here, about as much as reading a CPU clock: time blocks
         // of kCpuBlock frames and take the median of the block means.
-        std::vector<double> threadCpu, processCpu, wall;
+        std::vector<double> threadCpu, processCpu, wall, plainThreadCpu;
         for (int block = 0; block < CpuBlocks(opt); ++block) {
             const double c0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
             const double p0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             const double w0 = Seconds(CLOCK_MONOTONIC);
-            bool ok = true;
-            for (int i = 0; i < kCpuBlock; ++i) {
-                entry.FeedClock(instance->Id(), clock);
-                ok = entry.Frame(instance->Id(), input(clock++), target) && ok;
-            }
+            const bool ok = frames(*instance, clock, kCpuBlock);
             const double w1 = Seconds(CLOCK_MONOTONIC);
             const double p1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
             const double c1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -78,20 +88,27 @@ int RunNoopChild(const Options& opt) {
             threadCpu.push_back((c1 - c0) / kCpuBlock);
             processCpu.push_back((p1 - p0) / kCpuBlock);
             wall.push_back((w1 - w0) / kCpuBlock);
+            if (plain) {
+                const double q0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+                if (!frames(*plain, plainClock, kCpuBlock)) return Fail("process frame failed (no-op run)");
+                plainThreadCpu.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - q0) / kCpuBlock);
+            }
         }
         f.census = objects.End();
         f.threadCpu = Median(threadCpu);
         f.processCpu = Median(processCpu);
         f.wall = Median(wall);
+        f.plainThreadCpu = plainThreadCpu.empty() ? 0.0 : Median(plainThreadCpu);
 
         // One line per size for the parent.
-        std::printf("noop-result %d %d %.9f %.9f %.9f %d %d %d %d |%s\n", size.width, size.height, f.threadCpu,
-                    f.processCpu, f.wall, f.census.liveDelta, f.census.namesIssued, f.driverNoop ? 1 : 0,
+        std::printf("noop-result %d %d %.9f %.9f %.9f %.9f %d %d %d %d |%s\n", size.width, size.height, f.threadCpu,
+                    f.processCpu, f.wall, f.plainThreadCpu, f.census.liveDelta, f.census.namesIssued, f.driverNoop ? 1 : 0,
                     f.censusWorks ? 1 : 0, f.census.detail.c_str());
         std::fflush(stdout);
 
         target.Destroy();
         inputs.clear();
+        if (plain) plain->Deinstantiate();
         instance->Deinstantiate();
     }
     if (!host.Violations().empty()) std::fprintf(stderr, "%s\n", host.ViolationReport().c_str());
@@ -112,9 +129,9 @@ int RunNoop(const Options& opt, std::vector<NoopFigures>* figures) {
         NoopFigures f;
         int noop = 0, works = 0;
         char detail[1024] = {0};
-        if (std::sscanf(line.c_str(), "noop-result %d %d %lf %lf %lf %d %d %d %d |%1023[^\n]", &f.size.width,
-                        &f.size.height, &f.threadCpu, &f.processCpu, &f.wall, &f.census.liveDelta,
-                        &f.census.namesIssued, &noop, &works, detail) >= 9) {
+        if (std::sscanf(line.c_str(), "noop-result %d %d %lf %lf %lf %lf %d %d %d %d |%1023[^\n]",
+                        &f.size.width, &f.size.height, &f.threadCpu, &f.processCpu, &f.wall, &f.plainThreadCpu,
+                        &f.census.liveDelta, &f.census.namesIssued, &noop, &works, detail) >= 10) {
             f.driverNoop = noop != 0;
             f.censusWorks = works != 0;
             f.census.detail = detail;

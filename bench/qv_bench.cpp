@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
     for (const NoopFigures& f : noop) {
         std::printf("%-10s %14.1f %15.1f %9.1f %15d %13s\n", SizeText(f.size).c_str(), f.threadCpu * 1e6,
                     f.processCpu * 1e6, f.wall * 1e6, f.census.liveDelta, IssuedText(f.census.namesIssued).c_str());
+        if (f.plainThreadCpu > 0)
+            std::printf("%-10s same frames without debris: thread cpu %.1f us; the debris stage adds %.1f us\n",
+                        SizeText(f.size).c_str(), f.plainThreadCpu * 1e6, (f.threadCpu - f.plainThreadCpu) * 1e6);
         if (!f.driverNoop) std::printf("  note: GALLIUM_NOOP=1 had no effect (a clear reached memory); CPU figures include rendering\n");
         if (!f.censusWorks) std::printf("  note: glIs* census failed its self-test under GALLIUM_NOOP; see the GPU run counts below\n");
         if (f.census.liveDelta != 0 || f.census.namesIssued > 0) {
