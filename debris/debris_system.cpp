@@ -188,7 +188,7 @@ void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewp
 void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
                         const Viewport& hostViewport) {
     const float aspect = Aspect();
-    if (useBins_) {
+    if (culling_) {
         RunPass(binsProgram_, bins_, quad, hostViewport,
                 {{0, state_[cur_][0].texture, "s0Tex"},
                  {1, state_[cur_][1].texture, "s1Tex"},
@@ -200,6 +200,10 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
                     p.SetUniform("mStretch", material.mStretch);
                     p.SetUniform("mExpand", material.mExpand);
                     p.SetUniform("mFlutA", material.mFlutA);
+                    p.SetUniform("mFlutW", material.mFlutW);
+                    p.SetUniform("mQuant", material.mQuant);
+                    glUniform1i(p.UniformLocation("mShape"), material.mShape);
+                    p.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
                 });
     }
 
@@ -214,7 +218,8 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     textures.Bind(drawProgram_, 4, state_[cur_][2].texture, "s2Tex");
     textures.Bind(drawProgram_, 5, state_[cur_][3].texture, "s3Tex");
     textures.Bind(drawProgram_, 6, bins_.texture, "binTex");
-    drawProgram_.SetUniform("useBins", useBins_ ? 1.0f : 0.0f);
+    drawProgram_.SetUniform("culling", culling_ ? 1.0f : 0.0f);
+    drawProgram_.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
     drawProgram_.SetUniform("aspect", aspect);
     drawProgram_.SetUniform("ptime", particleClock_);
     drawProgram_.SetUniform("lastDt", lastDt);

@@ -28,8 +28,8 @@ public:
     static constexpr int kRows = 4;
     static constexpr int kAtlasWidth = 384;
     static constexpr int kAtlasHeight = 256;
-    static constexpr int kBinColumns = 32;  // grid of the draw pass's piece bins
-    static constexpr int kBinRows = 18;
+    static constexpr int kBinColumns = 64;  // grid of the draw pass's piece bins
+    static constexpr int kBinRows = 36;
 
     // Compiles the programs (once; a failure disables debris until Release), acquires the
     // render-size effect target and creates the state and atlas targets (once, cleared).
@@ -53,9 +53,10 @@ public:
     void Flip() { cur_ = 1 - cur_; }
     void Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad, const Viewport& hostViewport);
 
-    // Draw with the piece bins (the default) or visit every piece at every pixel; both give
-    // the same picture.
-    void SetUseBins(bool use) { useBins_ = use; }
+    // Draw with culling (the default: each cell visits its binned pieces, each pixel only
+    // pieces that can show there) or visit every piece within its reach circle at every
+    // pixel; both give the same picture.
+    void SetCulling(bool on) { culling_ = on; }
 
     bool Ready() const { return effectTarget_ != nullptr && state_[0][0].Exists(); }
     bool CompileFailed() const { return compileFailed_; }
@@ -88,7 +89,7 @@ private:
     RenderTarget state_[2][kRows];  // [copy][row]
     RenderTarget atlas_[2];
     RenderTarget bins_;
-    bool useBins_ = true;
+    bool culling_ = true;
     int cur_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

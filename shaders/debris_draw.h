@@ -3,7 +3,10 @@
 // behind the effect output, front pieces in front of it. The output replaces the framebuffer.
 #pragma once
 
-inline constexpr const char kDebrisDrawFS[] = R"GLSL(#version 410 core
+#include "shaders/debris_reach.h"
+#include "shaders/glsl_join.h"
+
+inline constexpr const char kDebrisDrawHead[] = R"GLSL(#version 410 core
 uniform sampler2D fxTex;     // effect output, render size
 uniform sampler2D atlasTex;  // 12 x 8 tiles of the pieces' pictures
 uniform sampler2D s0Tex;     // pos.xy, vel.xy
@@ -11,7 +14,8 @@ uniform sampler2D s1Tex;     // life, grav, ang, spin
 uniform sampler2D s2Tex;     // size, seed, spawned, lifeS
 uniform sampler2D s3Tex;     // z, vz, tilt, tspd
 uniform sampler2D binTex;    // per grid cell, the pieces to visit (24 bits per channel)
-uniform float useBins;       // 0: visit all 96 pieces everywhere
+uniform float culling;       // 1: visit the binned pieces where they can show; 0: all 96 within their reach
+uniform vec2 grid;           // cells of binTex across and up
 uniform float aspect;
 uniform float ptime;
 uniform float lastDt;
@@ -19,11 +23,11 @@ uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFl
 uniform int mShape;
 in vec2 uv;
 out vec4 fragColor;
+)GLSL";
 
-const float DCAM = 2.0;                          // camera distance from the performer's plane
+inline constexpr const char kDebrisDrawMain[] = R"GLSL(
 const vec3 Lk = vec3( -0.4472, 0.6202, 0.6202 );  // key light, deliberately not normalised
 const vec3 kUp = vec3( 0.0, 0.0, 1.0 );
-const vec2 kGrid = vec2( 32.0, 18.0 );
 
 float h21( vec2 p )
 {
@@ -48,7 +52,6 @@ void main()
 {
     vec4 f = texture( fxTex, uv );
     vec2 P = vec2( uv.x * aspect, uv.y );
-    vec2 M = vec2( aspect * 0.5, 0.5 );
     vec4 front = vec4( 0.0 );
     vec4 back = vec4( 0.0 );
     vec3 glowF = vec3( 0.0 );
@@ -56,18 +59,18 @@ void main()
     float floorShadow = 0.0;
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
 
-    // Bounce light from the effect around this pixel (the same for every piece).
-    vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
-              + texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
-    vec3 env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
-    vec3 floorLight = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
+    // Bounce light from the effect around this pixel (the same for every piece), read when
+    // the first piece reaches the pixel.
+    bool lit = false;
+    vec3 env = vec3( 0.0 );
+    vec3 floorLight = vec3( 0.0 );
 
     // Pieces in index order; a piece outside this cell's bits contributes nothing here. One
     // loop over all four words: a software rasteriser runs a loop body at least once even
     // when no pixel of a block enters it.
     vec4 bins = vec4( 16777215.0 );
-    if ( useBins > 0.5 )
-        bins = texelFetch( binTex, clamp( ivec2( uv * kGrid ), ivec2( 0 ), ivec2( kGrid ) - 1 ), 0 );
+    if ( culling > 0.5 )
+        bins = texelFetch( binTex, clamp( ivec2( uv * grid ), ivec2( 0 ), ivec2( grid ) - 1 ), 0 );
     uvec4 bits = uvec4( bins );
     {
         while ( any( notEqual( bits, uvec4( 0u ) ) ) )
@@ -81,14 +84,13 @@ void main()
             vec4 r3 = texelFetch( s3Tex, ivec2( i, 0 ), 0 );
             float life = texelFetch( s1Tex, ivec2( i, 0 ), 0 ).r;
 
-            // Perspective: nearer pieces are bigger and further from the centre.
             float z = r3.x;
-            float persp = DCAM / max( DCAM + z, 0.35 );
-            vec2 cp = M + ( vec2( r0.x * aspect, r0.y ) - M ) * persp;
-            vec2 vP = vec2( r0.z * aspect, r0.w ) * persp;
-            float spd = length( vP );
-            float sz0 = r2.x * persp;
-            float ext = sz0 * ( 1.0 + mStretch * spd * 8.0 ) * ( 1.0 + mExpand ) * 1.7 + 0.2 * mFlutA + spd * lastDt * 1.5;
+            PieceView v = projectPiece( r0, r2.x, z );
+            vec2 cp = v.cp;
+            vec2 vP = v.vP;
+            float spd = v.spd;
+            float sz0 = v.sz0;
+            float persp = v.persp;
             vec2 dp0 = P - cp;
 
             // Contact shadow on the floor line, only in the bottom strip of the frame.
@@ -99,8 +101,22 @@ void main()
                 floorShadow = max( floorShadow, 0.5 * exp( -dot( sp, sp ) / max( 2.0 * sz0 * sz0, 1e-6 ) )
                                                     * exp( -12.0 * max( hgt, 0.0 ) ) * step( 0.001, life ) );
             }
-            if ( dot( dp0, dp0 ) > ext * ext || life <= 0.0 )
+            if ( dot( dp0, dp0 ) > v.ext * v.ext || life <= 0.0 )
                 continue;
+            if ( culling > 0.5 )
+            {
+                float reach = visibleReach( v, life, z );
+                if ( dot( dp0, dp0 ) > reach * reach )
+                    continue;
+            }
+            if ( !lit )
+            {
+                vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
+                          + texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
+                env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
+                floorLight = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
+                lit = true;
+            }
 
             vec4 r1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
             float age = ( 1.0 - life ) * mLife;
@@ -318,3 +334,6 @@ void main()
     fragColor = vec4( clamp( o.rgb, vec3( 0.0 ), vec3( a ) ), a );
 }
 )GLSL";
+
+inline constexpr auto kDebrisDrawText = JoinGlsl(kDebrisDrawHead, kDebrisReachGLSL, kDebrisDrawMain);
+inline constexpr const char* kDebrisDrawFS = kDebrisDrawText.data();

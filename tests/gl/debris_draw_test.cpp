@@ -24,8 +24,8 @@ protected:
     }
 
     // The draw pass into a host framebuffer of the given size; returns its pixels (0..1).
-    std::vector<float> DrawInto(int width, int height, int material) {
-        auto target = qvhost::HostFramebuffer::Create(width, height);
+    std::vector<float> DrawInto(int width, int height, int material, unsigned format = 0) {
+        auto target = qvhost::HostFramebuffer::Create(width, height, format);
         target.BindForFrame();
         const qvhost::HostBindings host = qvhost::CaptureHostBindings();
         debris_.Draw(kDebrisMaterials[material], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
@@ -188,10 +188,11 @@ TEST_F(DebrisDraw, FloorShadowUnderLowPieces) {
     }
 }
 
-// Many pieces of every material, front and back, near the floor and at the edges: the draw
-// pass that visits only each cell's binned pieces gives exactly the picture of the pass that
-// visits all 96 at every pixel.
-TEST_F(DebrisDraw, BinnedDrawMatchesTheFullLoop) {
+// Many pieces of every material, front and back, young and melting, near the floor and at
+// the edges: the culled draw pass (each cell's binned pieces, each pixel only pieces that can
+// show there) gives exactly the picture of the pass that visits all 96 within their reach at
+// every pixel. A float framebuffer keeps contributions far below one 8-bit step.
+TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
     Fill(debris_.EffectTarget(), [](float u, float v) {
         const float a = u < 0.4f ? 1.0f : (v < 0.5f ? 0.0f : 0.6f);
         return Texel{0.7f * a, 0.4f * u * a, 0.3f * v * a, a};
@@ -219,10 +220,10 @@ TEST_F(DebrisDraw, BinnedDrawMatchesTheFullLoop) {
     WritePieces(pieces);
     const int width = 2 * kWidth, height = 2 * kHeight;
     for (int material = 0; material < kDebrisMaterialCount; ++material) {
-        debris_.SetUseBins(false);
-        const std::vector<float> full = DrawInto(width, height, material);
-        debris_.SetUseBins(true);
-        const std::vector<float> binned = DrawInto(width, height, material);
+        debris_.SetCulling(false);
+        const std::vector<float> full = DrawInto(width, height, material, GL_RGBA32F);
+        debris_.SetCulling(true);
+        const std::vector<float> binned = DrawInto(width, height, material, GL_RGBA32F);
         ASSERT_EQ(full.size(), binned.size());
         size_t differing = 0, changed = 0;
         for (size_t i = 0; i < full.size(); ++i) {
@@ -230,7 +231,7 @@ TEST_F(DebrisDraw, BinnedDrawMatchesTheFullLoop) {
         }
         const std::vector<float> none = [&] {
             WritePieces({});
-            std::vector<float> out = DrawInto(width, height, material);
+            std::vector<float> out = DrawInto(width, height, material, GL_RGBA32F);
             WritePieces(pieces);
             return out;
         }();
