@@ -6,6 +6,7 @@
 #include "shaders/debris_bins.h"
 #include "shaders/debris_draw.h"
 #include "shaders/debris_sim.h"
+#include "shaders/debris_view.h"
 #include "shaders/pass_shaders.h"
 
 namespace {
@@ -29,7 +30,8 @@ float DebrisSystem::Aspect() const {
 }
 
 bool DebrisSystem::CompilePrograms() {
-    if (simProgram_.IsReady() && drawProgram_.IsReady() && atlasProgram_.IsReady() && binsProgram_.IsReady())
+    if (simProgram_.IsReady() && drawProgram_.IsReady() && atlasProgram_.IsReady() && viewProgram_.IsReady() &&
+        binsProgram_.IsReady())
         return true;
     if (compileFailed_)
         return false;
@@ -37,6 +39,7 @@ bool DebrisSystem::CompilePrograms() {
     bool ok = simProgram_.Compile(kQuadVS, "", kDebrisSimFS);
     ok = drawProgram_.Compile(kQuadVS, "", kDebrisDrawFS) && ok;
     ok = atlasProgram_.Compile(kQuadVS, "", kDebrisAtlasFS) && ok;
+    ok = viewProgram_.Compile(kQuadVS, "", kDebrisViewFS) && ok;
     ok = binsProgram_.Compile(kQuadVS, "", kDebrisBinsFS) && ok;
     if (!ok) {
         ReleasePrograms();
@@ -52,6 +55,7 @@ bool DebrisSystem::CreateStateTargets() {
             ok = ok && row.Create(kPieces, 1, GL_RGBA32F);
     for (RenderTarget& atlas : atlas_)
         ok = ok && atlas.Create(kAtlasWidth, kAtlasHeight, GL_RGBA8);
+    ok = ok && view_.Create(kPieces, kDebrisViewRows, GL_RGBA32F);
     ok = ok && bins_.Create(kBinColumns, kBinRows, GL_RGBA32F);
     if (!ok) {
         ReleaseStateTargets();
@@ -75,6 +79,7 @@ void DebrisSystem::ReleaseStateTargets() {
             row.Release();
     for (RenderTarget& atlas : atlas_)
         atlas.Release();
+    view_.Release();
     bins_.Release();
 }
 
@@ -82,6 +87,7 @@ void DebrisSystem::ReleasePrograms() {
     simProgram_.Release();
     drawProgram_.Release();
     atlasProgram_.Release();
+    viewProgram_.Release();
     binsProgram_.Release();
 }
 
@@ -188,23 +194,32 @@ void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewp
 void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
                         const Viewport& hostViewport) {
     const float aspect = Aspect();
+    // What the draw needs of each piece apart from the pixel, once per piece.
+    RunPass(viewProgram_, view_, quad, hostViewport,
+            {{0, state_[cur_][0].texture, "s0Tex"},
+             {1, state_[cur_][1].texture, "s1Tex"},
+             {2, state_[cur_][2].texture, "s2Tex"},
+             {3, state_[cur_][3].texture, "s3Tex"}},
+            [&](ShaderProgram& p) {
+                p.SetUniform("culling", culling_ ? 1.0f : 0.0f);
+                p.SetUniform("aspect", aspect);
+                p.SetUniform("ptime", particleClock_);
+                p.SetUniform("lastDt", lastDt);
+                p.SetUniform("mLife", material.mLife);
+                p.SetUniform("mStretch", material.mStretch);
+                p.SetUniform("mExpand", material.mExpand);
+                p.SetUniform("mTwinkle", material.mTwinkle);
+                p.SetUniform("mAdditive", material.mAdditive);
+                p.SetUniform("mQuant", material.mQuant);
+                p.SetUniform("mFlutA", material.mFlutA);
+                p.SetUniform("mFlutW", material.mFlutW);
+                glUniform1i(p.UniformLocation("mShape"), material.mShape);
+            });
     if (culling_) {
-        RunPass(binsProgram_, bins_, quad, hostViewport,
-                {{0, state_[cur_][0].texture, "s0Tex"},
-                 {1, state_[cur_][1].texture, "s1Tex"},
-                 {2, state_[cur_][2].texture, "s2Tex"},
-                 {3, state_[cur_][3].texture, "s3Tex"}},
-                [&](ShaderProgram& p) {
-                    p.SetUniform("aspect", aspect);
-                    p.SetUniform("lastDt", lastDt);
-                    p.SetUniform("mStretch", material.mStretch);
-                    p.SetUniform("mExpand", material.mExpand);
-                    p.SetUniform("mFlutA", material.mFlutA);
-                    p.SetUniform("mFlutW", material.mFlutW);
-                    p.SetUniform("mQuant", material.mQuant);
-                    glUniform1i(p.UniformLocation("mShape"), material.mShape);
-                    p.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
-                });
+        RunPass(binsProgram_, bins_, quad, hostViewport, {{0, view_.texture, "viewTex"}}, [&](ShaderProgram& p) {
+            p.SetUniform("aspect", aspect);
+            p.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+        });
     }
 
     // Into the framebuffer the host bound; the shader composites, so no blend state is set.
@@ -213,24 +228,14 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     TextureUnitSet textures;
     textures.Bind(drawProgram_, 0, EffectTarget().texture, "fxTex");
     textures.Bind(drawProgram_, 1, atlas_[cur_].texture, "atlasTex");
-    textures.Bind(drawProgram_, 2, state_[cur_][0].texture, "s0Tex");
-    textures.Bind(drawProgram_, 3, state_[cur_][1].texture, "s1Tex");
-    textures.Bind(drawProgram_, 4, state_[cur_][2].texture, "s2Tex");
-    textures.Bind(drawProgram_, 5, state_[cur_][3].texture, "s3Tex");
-    textures.Bind(drawProgram_, 6, bins_.texture, "binTex");
+    textures.Bind(drawProgram_, 2, view_.texture, "viewTex");
+    textures.Bind(drawProgram_, 3, bins_.texture, "binTex");
     drawProgram_.SetUniform("culling", culling_ ? 1.0f : 0.0f);
     drawProgram_.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
     drawProgram_.SetUniform("aspect", aspect);
-    drawProgram_.SetUniform("ptime", particleClock_);
-    drawProgram_.SetUniform("lastDt", lastDt);
-    drawProgram_.SetUniform("mLife", material.mLife);
     drawProgram_.SetUniform("mStretch", material.mStretch);
-    drawProgram_.SetUniform("mExpand", material.mExpand);
-    drawProgram_.SetUniform("mTwinkle", material.mTwinkle);
     drawProgram_.SetUniform("mAdditive", material.mAdditive);
     drawProgram_.SetUniform("mQuant", material.mQuant);
-    drawProgram_.SetUniform("mFlutA", material.mFlutA);
-    drawProgram_.SetUniform("mFlutW", material.mFlutW);
     glUniform1i(drawProgram_.UniformLocation("mShape"), material.mShape);
     quad.Draw();
 }

@@ -65,6 +65,7 @@ public:
     const RenderTarget& Atlas(int copy) const { return atlas_[copy]; }
     RenderTarget& StateRow(int row, int copy) { return state_[copy][row]; }
     RenderTarget& Atlas(int copy) { return atlas_[copy]; }
+    const RenderTarget& View() const { return view_; }
     const RenderTarget& Bins() const { return bins_; }
     int Current() const { return cur_; }
     uint32_t FrameCounter() const { return frameCounter_; }
@@ -83,11 +84,13 @@ private:
     ShaderProgram simProgram_;
     ShaderProgram drawProgram_;
     ShaderProgram atlasProgram_;
+    ShaderProgram viewProgram_;
     ShaderProgram binsProgram_;
     bool compileFailed_ = false;
     PoolTargetRef effectTarget_ = nullptr;
     RenderTarget state_[2][kRows];  // [copy][row]
     RenderTarget atlas_[2];
+    RenderTarget view_;  // per piece, what the draw needs apart from the pixel
     RenderTarget bins_;
     bool culling_ = true;
     int cur_ = 0;

@@ -3,38 +3,21 @@
 // behind the effect output, front pieces in front of it. The output replaces the framebuffer.
 #pragma once
 
-#include "shaders/debris_reach.h"
-#include "shaders/glsl_join.h"
-
-inline constexpr const char kDebrisDrawHead[] = R"GLSL(#version 410 core
+inline constexpr const char kDebrisDrawFS[] = R"GLSL(#version 410 core
 uniform sampler2D fxTex;     // effect output, render size
 uniform sampler2D atlasTex;  // 12 x 8 tiles of the pieces' pictures
-uniform sampler2D s0Tex;     // pos.xy, vel.xy
-uniform sampler2D s1Tex;     // life, grav, ang, spin
-uniform sampler2D s2Tex;     // size, seed, spawned, lifeS
-uniform sampler2D s3Tex;     // z, vz, tilt, tspd
+uniform sampler2D viewTex;   // per piece, what does not depend on the pixel (rows as the view pass writes them)
 uniform sampler2D binTex;    // per grid cell, the pieces to visit (24 bits per channel)
-uniform float culling;       // 1: visit the binned pieces where they can show; 0: all 96 within their reach
+uniform float culling;       // 1: visit each cell's binned pieces; 0: all 96
 uniform vec2 grid;           // cells of binTex across and up
 uniform float aspect;
-uniform float ptime;
-uniform float lastDt;
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+uniform float mStretch, mAdditive, mQuant;
 uniform int mShape;
 in vec2 uv;
 out vec4 fragColor;
-)GLSL";
 
-inline constexpr const char kDebrisDrawMain[] = R"GLSL(
 const vec3 Lk = vec3( -0.4472, 0.6202, 0.6202 );  // key light, deliberately not normalised
 const vec3 kUp = vec3( 0.0, 0.0, 1.0 );
-
-float h21( vec2 p )
-{
-    p = fract( p * vec2( 123.34, 456.21 ) );
-    p += dot( p, p + 45.32 );
-    return fract( p.x * p.y );
-}
 
 // Straight colour of a premultiplied one, or the fallback where it is (nearly) transparent.
 vec3 unpm( vec4 c, vec3 d ) { return c.a > 1e-3 ? c.rgb / c.a : d; }
@@ -47,6 +30,8 @@ vec4 tileSample( int i, vec2 q )
     vec2 tile = vec2( float( i % 12 ), float( i / 12 ) );
     return texture( atlasTex, ( tile + q ) / vec2( 12.0, 8.0 ) );
 }
+
+vec4 view( int i, int row ) { return texelFetch( viewTex, ivec2( i, row ), 0 ); }
 
 void main()
 {
@@ -79,36 +64,23 @@ void main()
             uint word = bits[w];
             int i = 24 * w + findLSB( word );
             bits[w] = word & ( word - 1u );
-            vec4 r0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
-            vec4 r2 = texelFetch( s2Tex, ivec2( i, 0 ), 0 );
-            vec4 r3 = texelFetch( s3Tex, ivec2( i, 0 ), 0 );
-            float life = texelFetch( s1Tex, ivec2( i, 0 ), 0 ).r;
-
-            float z = r3.x;
-            PieceView v = projectPiece( r0, r2.x, z );
-            vec2 cp = v.cp;
-            vec2 vP = v.vP;
-            float spd = v.spd;
-            float sz0 = v.sz0;
-            float persp = v.persp;
+            vec4 w0 = view( i, 0 );  // cp, reach squared, life
+            vec2 cp = w0.xy;
+            float life = w0.w;
             vec2 dp0 = P - cp;
 
             // Contact shadow on the floor line, only in the bottom strip of the frame.
-            float hgt = r0.y - 0.03;
-            if ( hgt < 0.2 && uv.y < 0.08 )
+            if ( uv.y < 0.08 )
             {
-                vec2 sp = vec2( P.x - cp.x, ( P.y - 0.03 ) * 5.0 );
-                floorShadow = max( floorShadow, 0.5 * exp( -dot( sp, sp ) / max( 2.0 * sz0 * sz0, 1e-6 ) )
-                                                    * exp( -12.0 * max( hgt, 0.0 ) ) * step( 0.001, life ) );
+                vec4 w1 = view( i, 1 );  // height, 2 sz0^2, strength
+                if ( w1.x < 0.2 )
+                {
+                    vec2 sp = vec2( P.x - cp.x, ( P.y - 0.03 ) * 5.0 );
+                    floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( w1.y, 1e-6 ) ) * w1.z );
+                }
             }
-            if ( dot( dp0, dp0 ) > v.ext * v.ext || life <= 0.0 )
+            if ( dot( dp0, dp0 ) > w0.z || life <= 0.0 )
                 continue;
-            if ( culling > 0.5 )
-            {
-                float reach = visibleReach( v, life, z );
-                if ( dot( dp0, dp0 ) > reach * reach )
-                    continue;
-            }
             if ( !lit )
             {
                 vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
@@ -118,16 +90,27 @@ void main()
                 lit = true;
             }
 
-            vec4 r1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
-            float age = ( 1.0 - life ) * mLife;
-            float ph = r2.y;
-            float endB = 1.0 - smoothstep( 0.0, 0.5, life );
-            float sz = max( sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB ), 1e-6 );
+            vec4 w2 = view( i, 2 );  // vP, speed, sz
+            vec4 w3 = view( i, 3 );  // blurLen, flutter, fore, ph
+            vec4 w4 = view( i, 4 );  // cos ang, sin ang, endB, backside
+            vec4 w5 = view( i, 5 );  // n, dif
+            vec4 w6 = view( i, 6 );  // by shape
+            vec2 vP = w2.xy;
+            float spd = w2.z;
+            float sz = w2.w;
+            float blurLen = w3.x;
+            float fore = w3.z;
+            float ph = w3.w;
+            float ca = w4.x;
+            float sa = w4.y;
+            float endB = w4.z;
+            float backside = w4.w;
+            vec3 n = w5.xyz;
+            float dif = w5.w;
 
-            vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * persp;
+            vec2 dp = dp0 - vec2( w3.y, 0.0 );
 
             // One frame of shutter: the offset along the travel shrinks, stretching the piece.
-            float blurLen = spd * lastDt * 0.5 / max( sz, 1e-4 );
             if ( spd > 1e-4 && mShape != 3 && mShape != 6 )
             {
                 vec2 e = vP / spd;
@@ -139,18 +122,8 @@ void main()
                 dp = P - ( floor( cp / q ) + 0.5 ) * q;
             }
 
-            float ang = r1.b + ( mFlutW > 0.0 ? 0.7 * sin( mFlutW * age + 1.3 * ph ) : 0.0 );
-            float tilt = r3.b + ( mFlutW > 0.0 ? 0.9 * sin( 0.7 * mFlutW * age + ph ) : 0.0 );
-            float ct = cos( tilt );
-            float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );
-            float ca = cos( ang );
-            float sa = sin( ang );
             vec2 l = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
             vec2 lf = vec2( l.x / fore, l.y );
-
-            vec3 n = normalize( vec3( ca * sin( tilt ), sa * sin( tilt ), ct ) );
-            float dif = abs( dot( n, Lk ) );
-            float backside = ct < 0.0 ? 0.62 : 1.0;
 
             float m = 0.0;
             vec4 c = vec4( 0.0 );
@@ -171,7 +144,7 @@ void main()
             else if ( mShape == 1 )
             {
                 // Faceted polygon of 3 to 5 sides with a bright cut edge.
-                float nn = 3.0 + floor( 3.0 * fract( 0.37 * ph ) );
+                float nn = w6.x;
                 float th = satan( lf.y, lf.x ) + ph;
                 float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
                 float r = length( lf );
@@ -210,9 +183,8 @@ void main()
             else if ( mShape == 4 )
             {
                 // Soft cloud of three lobes rolling around each other.
-                float rot = age * ( 0.6 + 0.4 * fract( ph ) );
-                vec2 o1 = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
-                vec2 o2 = 0.4 * vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) );
+                vec2 o1 = w6.xy;
+                vec2 o2 = w6.zw;
                 m = 0.32 * ( exp( -2.2 * dot( l, l ) ) + 0.7 * exp( -3.0 * dot( l - o1, l - o1 ) )
                            + 0.6 * exp( -3.5 * dot( l - o2, l - o2 ) ) );
                 c = vec4( unpm( tileSample( i, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
@@ -221,11 +193,10 @@ void main()
             else if ( mShape == 5 )
             {
                 // Light point with a star cross.
-                float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + 5.0 * ph );
                 float r = length( l );
                 m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y )
                                                    + exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) )
-                  * mix( 1.0, tw, mTwinkle );
+                  * w6.x;  // twinkle
                 c = vec4( 1.6 * mix( unpm( tileSample( i, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ), 1.0 );
                 emissive = 1.0;
             }
@@ -237,8 +208,8 @@ void main()
                 float len = 1.0 + mStretch * spd * 14.0 + blurLen;
                 float along = clamp( q.x / len, -1.0, 0.3 );
                 m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) );
-                m *= mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
-                float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
+                m *= w6.x;  // twinkle
+                float cool = w6.y;
                 vec3 hot = 1.8 * mix( unpm( tileSample( i, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 );
                 c = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
                 emissive = 1.0;
@@ -247,12 +218,12 @@ void main()
             {
                 // Round grain.
                 m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
-                c = vec4( unpm( tileSample( i, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( float( i ), 3.0 ) ) ), 1.0 );
+                c = vec4( unpm( tileSample( i, vec2( 0.5 ) ), vec3( 0.7 ) ) * w6.x, 1.0 );
             }
             else
             {
                 // Pixel block: axis-aligned, blinking off in about 18% of the 1/15 s steps.
-                if ( h21( vec2( float( i ), floor( 15.0 * ptime ) ) ) < 0.18 )
+                if ( w6.x > 0.5 )  // blinking off
                     continue;
                 vec2 lq = dp / sz;
                 float mx = max( abs( lq.x ), abs( lq.y ) );
@@ -261,25 +232,24 @@ void main()
                 c = tileSample( i, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
             }
 
+            vec4 w7 = view( i, 7 );  // variety, z, nearFloor, coverage factor
+            vec4 w8 = view( i, 8 );  // haze, cloud growth squared
+
             // Lit like an object in the room: key light, bounce from the effect and the floor.
             if ( emissive < 0.5 && mShape != 3 )
             {
                 vec3 alb = unpm( c, vec3( 0.5 ) );
-                float nearFloor = exp( -10.0 * max( r0.y - 0.03, 0.0 ) );
-                vec3 floorBounce = floorLight * 0.25 * nearFloor;
+                vec3 floorBounce = floorLight * 0.25 * w7.z;
                 vec3 col = alb * ( 0.34 + 0.8 * dif ) * backside + env * alb * 0.45 + floorBounce * alb;
                 col = mix( col, 0.55 * col, thick );
                 if ( shiny )
                     col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, n ), kUp ), 0.0 ), 40.0 ) * 0.8;
                 c = vec4( min( col, vec3( 1.0 ) ) * c.a, c.a );
             }
-            c.rgb *= 0.72 + 0.56 * fract( 3.17 * ph );
+            c.rgb *= w7.x;  // every piece a little brighter or darker
 
             if ( mShape == 4 )
-            {
-                float grow = 1.0 + mExpand * ( 1.0 - life );
-                m = m / ( grow * grow );
-            }
+                m = m / w8.y;  // the same mass over a bigger area
             else if ( mShape == 5 )
                 m = m + 0.18 / ( 1.0 + 10.0 * dot( l, l ) );
 
@@ -287,14 +257,10 @@ void main()
             float blob = 0.85 * exp( -1.6 * dot( lf, lf ) );
             m = mix( m, min( m, blob ) + 0.35 * blob, endB ) * ( 1.0 - 0.85 * endB );
 
-            // Far pieces hazier and dimmer.
-            float dz = z;
-            float dof = clamp( 0.35 * abs( dz ), 0.0, 0.6 );
-            m = m * ( 1.0 - 0.35 * dof );
-            if ( dz > 0.0 )
-                c.rgb *= 1.0 - clamp( 0.18 * dz, 0.0, 0.45 );
-
-            m = m * smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * blurLen );
+            // Far pieces hazier and dimmer; fading in and out.
+            float dz = w7.y;
+            m = m * w7.w;
+            c.rgb *= w8.x;
             if ( m <= 0.001 )
                 continue;
 
@@ -335,5 +301,3 @@ void main()
 }
 )GLSL";
 
-inline constexpr auto kDebrisDrawText = JoinGlsl(kDebrisDrawHead, kDebrisReachGLSL, kDebrisDrawMain);
-inline constexpr const char* kDebrisDrawFS = kDebrisDrawText.data();

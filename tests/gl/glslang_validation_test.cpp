@@ -24,6 +24,7 @@
 #include "shaders/debris_atlas.h"
 #include "shaders/debris_bins.h"
 #include "shaders/debris_draw.h"
+#include "shaders/debris_view.h"
 #include "shaders/debris_sim.h"
 #include "shaders/pass_shaders.h"
 #include "shaders/quickstart.h"
@@ -71,7 +72,7 @@ public:
     }
 };
 
-enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, DebrisSim, DebrisAtlas, DebrisBins, DebrisDraw, EffectVertex };
+enum class ProgramId { VantorMain, MemoryMain, MemoryPre, MemoryState, DebrisSim, DebrisAtlas, DebrisView, DebrisBins, DebrisDraw, EffectVertex };
 
 struct ComposedProgram {
     const char* name;
@@ -87,7 +88,8 @@ const ComposedProgram kFragmentPrograms[] = {
     {"MemoryState", ProgramId::MemoryState, false, "stateTex"},
     {"DebrisSim", ProgramId::DebrisSim, false, "mCollide"},
     {"DebrisAtlas", ProgramId::DebrisAtlas, false, "prevAtlas"},
-    {"DebrisBins", ProgramId::DebrisBins, false, "mExpand"},
+    {"DebrisView", ProgramId::DebrisView, false, "mExpand"},
+    {"DebrisBins", ProgramId::DebrisBins, false, "grid"},
     {"DebrisDraw", ProgramId::DebrisDraw, false, "mShape"},
 };
 
@@ -123,6 +125,7 @@ std::string ProgramText(ProgramId id) {
     }
     case ProgramId::DebrisSim: return kDebrisSimFS;
     case ProgramId::DebrisAtlas: return kDebrisAtlasFS;
+    case ProgramId::DebrisView: return kDebrisViewFS;
     case ProgramId::DebrisBins: return kDebrisBinsFS;
     case ProgramId::DebrisDraw: return kDebrisDrawFS;
     case ProgramId::EffectVertex: return kEffectVS;
@@ -220,7 +223,8 @@ TEST_P(GlslangDriver, CompilesAndLinksComposedProgram) {
     ShaderProgram shader;
     // The framework's own passes pair with the quad vertex shader, effect programs with the effect's.
     const bool ownPass = program.id == ProgramId::DebrisSim || program.id == ProgramId::DebrisAtlas ||
-                         program.id == ProgramId::DebrisBins || program.id == ProgramId::DebrisDraw;
+                         program.id == ProgramId::DebrisView || program.id == ProgramId::DebrisBins ||
+                         program.id == ProgramId::DebrisDraw;
     const bool compiled = shader.Compile(ownPass ? kQuadVS : kEffectVS, "", text);
     GLint linked = GL_FALSE;
     GLint location = -1;
