@@ -41,6 +41,7 @@ bool DebrisSystem::CompilePrograms() {
     ok = atlasProgram_.Compile(kQuadVS, "", kDebrisAtlasFS) && ok;
     ok = viewProgram_.Compile(kQuadVS, "", kDebrisViewFS) && ok;
     ok = binsProgram_.Compile(kQuadVS, "", kDebrisBinsFS) && ok;
+    shapePrograms_.Configure(ok && ShaderProgram::DriverCompilesInParallel(), kQuadVS, kDebrisDrawFS);
     if (!ok) {
         ReleasePrograms();
         compileFailed_ = true;
@@ -86,6 +87,7 @@ void DebrisSystem::ReleaseStateTargets() {
 void DebrisSystem::ReleasePrograms() {
     simProgram_.Release();
     drawProgram_.Release();
+    shapePrograms_.Release();
     atlasProgram_.Release();
     viewProgram_.Release();
     binsProgram_.Release();
@@ -223,19 +225,22 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     }
 
     // Into the framebuffer the host bound; the shader composites, so no blend state is set.
+    ShaderProgram* copy = shapeCopies_ ? shapePrograms_.Find(material.mShape) : nullptr;
+    ShaderProgram& draw = copy ? *copy : drawProgram_;
+    lastDrawUsedShapeCopy_ = copy != nullptr;
     hostViewport.Apply();
-    ffglex::ScopedShaderBinding shader(drawProgram_.Program());
+    ffglex::ScopedShaderBinding shader(draw.Program());
     TextureUnitSet textures;
-    textures.Bind(drawProgram_, 0, EffectTarget().texture, "fxTex");
-    textures.Bind(drawProgram_, 1, atlas_[cur_].texture, "atlasTex");
-    textures.Bind(drawProgram_, 2, view_.texture, "viewTex");
-    textures.Bind(drawProgram_, 3, bins_.texture, "binTex");
-    drawProgram_.SetUniform("culling", culling_ ? 1.0f : 0.0f);
-    drawProgram_.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
-    drawProgram_.SetUniform("aspect", aspect);
-    drawProgram_.SetUniform("mStretch", material.mStretch);
-    drawProgram_.SetUniform("mAdditive", material.mAdditive);
-    drawProgram_.SetUniform("mQuant", material.mQuant);
-    glUniform1i(drawProgram_.UniformLocation("mShape"), material.mShape);
+    textures.Bind(draw, 0, EffectTarget().texture, "fxTex");
+    textures.Bind(draw, 1, atlas_[cur_].texture, "atlasTex");
+    textures.Bind(draw, 2, view_.texture, "viewTex");
+    textures.Bind(draw, 3, bins_.texture, "binTex");
+    draw.SetUniform("culling", culling_ ? 1.0f : 0.0f);
+    draw.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+    draw.SetUniform("aspect", aspect);
+    draw.SetUniform("mStretch", material.mStretch);
+    draw.SetUniform("mAdditive", material.mAdditive);
+    draw.SetUniform("mQuant", material.mQuant);
+    glUniform1i(draw.UniformLocation("mShape"), material.mShape);  // absent in a copy: no effect
     quad.Draw();
 }

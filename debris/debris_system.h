@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "debris/debris_materials.h"
+#include "debris/debris_shape_programs.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/render_target.h"
 #include "framework/gl/target_pool.h"
@@ -57,6 +58,11 @@ public:
     // pieces that can show there) or visit every piece within its reach circle at every
     // pixel; both give the same picture.
     void SetCulling(bool on) { culling_ = on; }
+    // Draw with the copy of the draw program for the material's shape family once it is
+    // built (the default), or always with the full program; both give the same picture.
+    void SetShapeCopies(bool on) { shapeCopies_ = on; }
+    bool ShapeCopiesEnabled() const { return shapePrograms_.Enabled(); }
+    bool LastDrawUsedShapeCopy() const { return lastDrawUsedShapeCopy_; }
 
     bool Ready() const { return effectTarget_ != nullptr && state_[0][0].Exists(); }
     bool CompileFailed() const { return compileFailed_; }
@@ -83,6 +89,7 @@ private:
 
     ShaderProgram simProgram_;
     ShaderProgram drawProgram_;
+    DebrisShapePrograms shapePrograms_;
     ShaderProgram atlasProgram_;
     ShaderProgram viewProgram_;
     ShaderProgram binsProgram_;
@@ -93,6 +100,8 @@ private:
     RenderTarget view_;  // per piece, what the draw needs apart from the pixel
     RenderTarget bins_;
     bool culling_ = true;
+    bool shapeCopies_ = true;
+    bool lastDrawUsedShapeCopy_ = false;
     int cur_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

@@ -2,7 +2,10 @@
 // output comes through unchanged (stretched, colours clamped to alpha); back pieces hide
 // behind opaque output and front pieces cover it; a tile captured half outside the frame
 // repeats the edge texels; tiles of pieces not born this frame keep their picture.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "tests/gl/debris_fixture.h"
@@ -47,6 +50,37 @@ protected:
         p.z = z;
         WritePieces({p});
         Fill(debris_.Atlas(debris_.Current()), [](float, float) { return Texel{1, 0, 0, 1}; });
+    }
+
+    // Many pieces, front and back, young and melting, near the floor and at the edges, over
+    // an output that is opaque, half transparent and empty in parts.
+    std::vector<Piece> ScatterPieces() {
+        Fill(debris_.EffectTarget(), [](float u, float v) {
+            const float a = u < 0.4f ? 1.0f : (v < 0.5f ? 0.0f : 0.6f);
+            return Texel{0.7f * a, 0.4f * u * a, 0.3f * v * a, a};
+        });
+        Fill(debris_.Atlas(debris_.Current()), [](float u, float v) { return Texel{u, v, 0.5f, 1.0f}; });
+        uint32_t state = 12345u;
+        auto next = [&state](float lo, float hi) {
+            state = state * 1664525u + 1013904223u;
+            return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+        };
+        std::vector<Piece> pieces(DebrisSystem::kPieces);
+        for (Piece& p : pieces) {
+            p.px = next(-0.1f, 1.1f);
+            p.py = next(-0.05f, 1.1f);
+            p.vx = next(-2.0f, 2.0f);
+            p.vy = next(-2.0f, 2.0f);
+            p.life = next(-0.3f, 1.0f);
+            p.ang = next(-3.0f, 3.0f);
+            p.size = next(0.003f, 0.06f);
+            p.seed = next(0.0f, 97.0f);
+            p.lifeS = 1.0f;
+            p.z = next(-1.0f, 2.0f);
+            p.tilt = next(-3.0f, 3.0f);
+        }
+        WritePieces(pieces);
+        return pieces;
     }
 };
 
@@ -193,31 +227,8 @@ TEST_F(DebrisDraw, FloorShadowUnderLowPieces) {
 // show there) gives exactly the picture of the pass that visits all 96 within their reach at
 // every pixel. A float framebuffer keeps contributions far below one 8-bit step.
 TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
-    Fill(debris_.EffectTarget(), [](float u, float v) {
-        const float a = u < 0.4f ? 1.0f : (v < 0.5f ? 0.0f : 0.6f);
-        return Texel{0.7f * a, 0.4f * u * a, 0.3f * v * a, a};
-    });
-    Fill(debris_.Atlas(debris_.Current()), [](float u, float v) { return Texel{u, v, 0.5f, 1.0f}; });
-    uint32_t state = 12345u;
-    auto next = [&state](float lo, float hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
-    };
-    std::vector<Piece> pieces(DebrisSystem::kPieces);
-    for (Piece& p : pieces) {
-        p.px = next(-0.1f, 1.1f);
-        p.py = next(-0.05f, 1.1f);
-        p.vx = next(-2.0f, 2.0f);
-        p.vy = next(-2.0f, 2.0f);
-        p.life = next(-0.3f, 1.0f);
-        p.ang = next(-3.0f, 3.0f);
-        p.size = next(0.003f, 0.06f);
-        p.seed = next(0.0f, 97.0f);
-        p.lifeS = 1.0f;
-        p.z = next(-1.0f, 2.0f);
-        p.tilt = next(-3.0f, 3.0f);
-    }
-    WritePieces(pieces);
+    const std::vector<Piece> pieces = ScatterPieces();
+    debris_.SetShapeCopies(false);  // one program for both: only the culling differs
     const int width = 2 * kWidth, height = 2 * kHeight;
     for (int material = 0; material < kDebrisMaterialCount; ++material) {
         debris_.SetCulling(false);
@@ -239,6 +250,34 @@ TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
             changed += full[i] != none[i];
         EXPECT_EQ(differing, 0u) << "material " << material;
         EXPECT_GT(changed, full.size() / 50) << "material " << material << ": the pieces hardly show";
+    }
+}
+
+// The copy of the draw program built for one shape family draws the picture of the full
+// program (to the last bit of a float), for every material.
+TEST_F(DebrisDraw, ShapeCopiesDrawTheSamePictureAsTheFullProgram) {
+    if (!debris_.ShapeCopiesEnabled())
+        GTEST_SKIP() << "the driver builds no programs in the background: the full program always draws";
+    ScatterPieces();
+    const int width = 2 * kWidth, height = 2 * kHeight;
+    for (int material = 0; material < kDebrisMaterialCount; ++material) {
+        debris_.SetShapeCopies(false);
+        const std::vector<float> full = DrawInto(width, height, material, GL_RGBA32F);
+        EXPECT_FALSE(debris_.LastDrawUsedShapeCopy());
+        debris_.SetShapeCopies(true);
+        std::vector<float> copy;
+        for (int attempt = 0; attempt < 400 && !debris_.LastDrawUsedShapeCopy(); ++attempt) {
+            copy = DrawInto(width, height, material, GL_RGBA32F);
+            if (!debris_.LastDrawUsedShapeCopy())
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_TRUE(debris_.LastDrawUsedShapeCopy()) << "material " << material << ": the copy was never built";
+        ASSERT_EQ(full.size(), copy.size());
+        float largest = 0.0f;
+        for (size_t i = 0; i < full.size(); ++i)
+            largest = std::max(largest, std::fabs(full[i] - copy[i]));
+        // The compiler may round a folded expression differently in the last bit.
+        EXPECT_LE(largest, 1e-6f) << "material " << material;
     }
 }
 

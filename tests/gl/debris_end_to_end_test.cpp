@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gl_census.h"
 #include "host/sample_picture.h"
 #include "tests/case_names.h"
 #include "tests/gl/gl_fixture.h"
@@ -136,7 +137,8 @@ std::vector<qvhost::InputTexture> MovingInputs(Size size) {
 
 // Cycles through every material while the input moves; checks pixels, objects and state.
 std::vector<uint8_t> CycleMaterials(qvhost::PluginInstance& instance, const std::vector<qvhost::InputTexture>& inputs,
-                                    int frames, int* objectsAfterWarmUp, int* objectsAtEnd) {
+                                    int frames, qvhost::GLObjectChange* afterWarmUp = nullptr) {
+    qvhost::GLObjectWatch objects;
     auto target = qvhost::HostFramebuffer::Create(inputs[0].Width(), inputs[0].Height());
     std::string error;
     for (int f = 0; f < frames; ++f) {
@@ -157,9 +159,10 @@ std::vector<uint8_t> CycleMaterials(qvhost::PluginInstance& instance, const std:
             EXPECT_EQ(invalid, 0) << "colours above alpha in frame " << f;
         }
         if (f == 30)
-            *objectsAfterWarmUp = qvtest::LiveGLObjects();
+            objects.Begin();
     }
-    *objectsAtEnd = qvtest::LiveGLObjects();
+    if (afterWarmUp)
+        *afterWarmUp = objects.End();
     return target.ReadRGBA8();
 }
 
@@ -168,9 +171,13 @@ TEST_F(DebrisEndToEnd, SixHundredFramesOfCyclingMaterialsStayValidAndSteady) {
     const int before = qvtest::LiveGLObjects();
     auto instance = Make("Auto", 1.0f, kWide);
     ASSERT_NE(instance, nullptr);
-    int warm = 0, end = 0;
-    CycleMaterials(*instance, inputs, 600, &warm, &end);
-    EXPECT_EQ(end, warm) << "GL objects made after warm-up";
+    qvhost::GLObjectChange afterWarmUp;
+    CycleMaterials(*instance, inputs, 600, &afterWarmUp);
+    // Programs still building in the background at warm-up may drop their shader objects
+    // when done; nothing may be made.
+    EXPECT_LE(afterWarmUp.liveDelta, 0) << afterWarmUp.detail;
+    if (afterWarmUp.namesIssued >= 0)
+        EXPECT_EQ(afterWarmUp.namesIssued, 0) << "GL objects made after warm-up: " << afterWarmUp.detail;
     ASSERT_TRUE(instance->Deinstantiate());
     EXPECT_EQ(qvtest::LiveGLObjects(), before) << "objects left after de-instantiation";
 }
@@ -181,8 +188,7 @@ TEST_F(DebrisEndToEnd, SameInputAndClockGiveTheSamePicture) {
     for (auto& pixels : last) {
         auto instance = Make("Sparks", 1.0f, kWide);
         ASSERT_NE(instance, nullptr);
-        int warm = 0, end = 0;
-        pixels = CycleMaterials(*instance, inputs, 60, &warm, &end);
+        pixels = CycleMaterials(*instance, inputs, 60);
     }
     EXPECT_EQ(last[0], last[1]);
 }
