@@ -41,7 +41,7 @@ bool DebrisSystem::CompilePrograms() {
     ok = atlasProgram_.Compile(kQuadVS, "", kDebrisAtlasFS) && ok;
     ok = viewProgram_.Compile(kQuadVS, "", kDebrisViewFS) && ok;
     ok = binsProgram_.Compile(kQuadVS, "", kDebrisBinsFS) && ok;
-    shapePrograms_.Configure(ok && ShaderProgram::DriverCompilesInParallel(), kQuadVS, kDebrisDrawFS);
+    materialPrograms_.Configure(ok && ShaderProgram::DriverCompilesInParallel(), kQuadVS, kDebrisDrawFS);
     if (!ok) {
         ReleasePrograms();
         compileFailed_ = true;
@@ -87,7 +87,7 @@ void DebrisSystem::ReleaseStateTargets() {
 void DebrisSystem::ReleasePrograms() {
     simProgram_.Release();
     drawProgram_.Release();
-    shapePrograms_.Release();
+    materialPrograms_.Release();
     atlasProgram_.Release();
     viewProgram_.Release();
     binsProgram_.Release();
@@ -225,9 +225,9 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     }
 
     // Into the framebuffer the host bound; the shader composites, so no blend state is set.
-    ShaderProgram* copy = shapeCopies_ ? shapePrograms_.Find(material.mShape) : nullptr;
+    ShaderProgram* copy = materialCopies_ ? materialPrograms_.Find(material) : nullptr;
     ShaderProgram& draw = copy ? *copy : drawProgram_;
-    lastDrawUsedShapeCopy_ = copy != nullptr;
+    lastDrawUsedMaterialCopy_ = copy != nullptr;
     hostViewport.Apply();
     ffglex::ScopedShaderBinding shader(draw.Program());
     TextureUnitSet textures;
@@ -241,6 +241,6 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     draw.SetUniform("mStretch", material.mStretch);
     draw.SetUniform("mAdditive", material.mAdditive);
     draw.SetUniform("mQuant", material.mQuant);
-    glUniform1i(draw.UniformLocation("mShape"), material.mShape);  // absent in a copy: no effect
+    glUniform1i(draw.UniformLocation("mShape"), material.mShape);  // a copy has constants: no effect
     quad.Draw();
 }

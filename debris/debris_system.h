@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "debris/debris_materials.h"
-#include "debris/debris_shape_programs.h"
+#include "debris/debris_material_programs.h"
 #include "framework/gl/pass_runner.h"
 #include "framework/gl/render_target.h"
 #include "framework/gl/target_pool.h"
@@ -58,11 +58,11 @@ public:
     // pieces that can show there) or visit every piece within its reach circle at every
     // pixel; both give the same picture.
     void SetCulling(bool on) { culling_ = on; }
-    // Draw with the copy of the draw program for the material's shape family once it is
-    // built (the default), or always with the full program; both give the same picture.
-    void SetShapeCopies(bool on) { shapeCopies_ = on; }
-    bool ShapeCopiesEnabled() const { return shapePrograms_.Enabled(); }
-    bool LastDrawUsedShapeCopy() const { return lastDrawUsedShapeCopy_; }
+    // Draw with the copy of the draw program for the material once it is built (the
+    // default), or always with the full program; both give the same picture.
+    void SetMaterialCopies(bool on) { materialCopies_ = on; }
+    bool MaterialCopiesEnabled() const { return materialPrograms_.Enabled(); }
+    bool LastDrawUsedMaterialCopy() const { return lastDrawUsedMaterialCopy_; }
 
     bool Ready() const { return effectTarget_ != nullptr && state_[0][0].Exists(); }
     bool CompileFailed() const { return compileFailed_; }
@@ -89,7 +89,7 @@ private:
 
     ShaderProgram simProgram_;
     ShaderProgram drawProgram_;
-    DebrisShapePrograms shapePrograms_;
+    DebrisMaterialPrograms materialPrograms_;
     ShaderProgram atlasProgram_;
     ShaderProgram viewProgram_;
     ShaderProgram binsProgram_;
@@ -100,8 +100,8 @@ private:
     RenderTarget view_;  // per piece, what the draw needs apart from the pixel
     RenderTarget bins_;
     bool culling_ = true;
-    bool shapeCopies_ = true;
-    bool lastDrawUsedShapeCopy_ = false;
+    bool materialCopies_ = true;
+    bool lastDrawUsedMaterialCopy_ = false;
     int cur_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

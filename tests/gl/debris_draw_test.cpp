@@ -228,7 +228,7 @@ TEST_F(DebrisDraw, FloorShadowUnderLowPieces) {
 // every pixel. A float framebuffer keeps contributions far below one 8-bit step.
 TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
     const std::vector<Piece> pieces = ScatterPieces();
-    debris_.SetShapeCopies(false);  // one program for both: only the culling differs
+    debris_.SetMaterialCopies(false);  // one program for both: only the culling differs
     const int width = 2 * kWidth, height = 2 * kHeight;
     for (int material = 0; material < kDebrisMaterialCount; ++material) {
         debris_.SetCulling(false);
@@ -253,25 +253,25 @@ TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
     }
 }
 
-// The copy of the draw program built for one shape family draws the picture of the full
-// program (to the last bit of a float), for every material.
-TEST_F(DebrisDraw, ShapeCopiesDrawTheSamePictureAsTheFullProgram) {
-    if (!debris_.ShapeCopiesEnabled())
+// The copy of the draw program built for a material draws the picture of the full program
+// (to the last bit of a float), for every material.
+TEST_F(DebrisDraw, MaterialCopiesDrawTheSamePictureAsTheFullProgram) {
+    if (!debris_.MaterialCopiesEnabled())
         GTEST_SKIP() << "the driver builds no programs in the background: the full program always draws";
     ScatterPieces();
     const int width = 2 * kWidth, height = 2 * kHeight;
     for (int material = 0; material < kDebrisMaterialCount; ++material) {
-        debris_.SetShapeCopies(false);
+        debris_.SetMaterialCopies(false);
         const std::vector<float> full = DrawInto(width, height, material, GL_RGBA32F);
-        EXPECT_FALSE(debris_.LastDrawUsedShapeCopy());
-        debris_.SetShapeCopies(true);
+        EXPECT_FALSE(debris_.LastDrawUsedMaterialCopy());
+        debris_.SetMaterialCopies(true);
         std::vector<float> copy;
-        for (int attempt = 0; attempt < 400 && !debris_.LastDrawUsedShapeCopy(); ++attempt) {
+        for (int attempt = 0; attempt < 400 && !debris_.LastDrawUsedMaterialCopy(); ++attempt) {
             copy = DrawInto(width, height, material, GL_RGBA32F);
-            if (!debris_.LastDrawUsedShapeCopy())
+            if (!debris_.LastDrawUsedMaterialCopy())
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        ASSERT_TRUE(debris_.LastDrawUsedShapeCopy()) << "material " << material << ": the copy was never built";
+        ASSERT_TRUE(debris_.LastDrawUsedMaterialCopy()) << "material " << material << ": the copy was never built";
         ASSERT_EQ(full.size(), copy.size());
         float largest = 0.0f;
         for (size_t i = 0; i < full.size(); ++i)

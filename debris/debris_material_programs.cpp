@@ -1,0 +1,86 @@
+#include "debris/debris_material_programs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const char kShapeUniform[] = "uniform int mShape;";
+const char kLookUniforms[] = "uniform float mStretch, mAdditive, mQuant;";
+
+// Enough digits that the constant reads back as the same float.
+std::string FloatText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    std::string s = text;
+    if (s.find_first_of(".eEn") == std::string::npos)
+        s += ".0";
+    return s;
+}
+
+void ReplaceOnce(std::string& text, const char* what, size_t length, const std::string& with) {
+    const size_t at = text.find(what);
+    if (at != std::string::npos)
+        text.replace(at, length, with);
+}
+
+int PresetIndex(const DebrisMaterial& material) {
+    for (int i = 0; i < kDebrisMaterialCount; ++i)
+        if (std::memcmp(&kDebrisMaterials[static_cast<size_t>(i)], &material, sizeof material) == 0)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+std::string SpecialiseDebrisDraw(const std::string& fullText, const DebrisMaterial& material) {
+    std::string text = fullText;
+    ReplaceOnce(text, kShapeUniform, sizeof kShapeUniform - 1,
+                "const int mShape = " + std::to_string(material.mShape) + ";");
+    ReplaceOnce(text, kLookUniforms, sizeof kLookUniforms - 1,
+                "const float mStretch = " + FloatText(material.mStretch) + ", mAdditive = " +
+                    FloatText(material.mAdditive) + ", mQuant = " + FloatText(material.mQuant) + ";");
+    return text;
+}
+
+void DebrisMaterialPrograms::Configure(bool enabled, std::string vertexText, std::string fullText) {
+    Release();
+    enabled_ = enabled;
+    vertexText_ = std::move(vertexText);
+    fullText_ = std::move(fullText);
+}
+
+ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material) {
+    const int preset = PresetIndex(material);
+    if (!enabled_ || preset < 0)
+        return nullptr;
+    // All copies start together, the requested one first: every GL object of the debris
+    // exists from its first frame on, and a later change of material finds its copy built.
+    if (!started_) {
+        started_ = true;
+        Begin(preset);
+        for (int other = 0; other < kDebrisMaterialCount; ++other)
+            Begin(other);
+    }
+    Copy& copy = copies_[static_cast<size_t>(preset)];
+    if (copy.state == ShaderProgram::CompileState::Pending)
+        copy.state = copy.program.PollCompile();
+    // A copy that fails to build stays failed; the full program draws that material for good.
+    return copy.state == ShaderProgram::CompileState::Ready ? &copy.program : nullptr;
+}
+
+void DebrisMaterialPrograms::Begin(int preset) {
+    Copy& copy = copies_[static_cast<size_t>(preset)];
+    if (copy.state == ShaderProgram::CompileState::Empty)
+        copy.state = copy.program.BeginCompile(vertexText_, "",
+                                               SpecialiseDebrisDraw(fullText_, kDebrisMaterials[static_cast<size_t>(preset)]));
+}
+
+void DebrisMaterialPrograms::Release() {
+    started_ = false;
+    for (Copy& copy : copies_) {
+        copy.program.Release();
+        copy.state = ShaderProgram::CompileState::Empty;
+    }
+}
