@@ -142,45 +142,44 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
     const float aspect = Aspect();
     const float seed = Seed();
     const float collide = EffectiveCollide(material, controls);
-    for (int stage = 0; stage < kRows; ++stage) {
-        RunPass(simProgram_, state_[1 - cur_][stage], quad, hostViewport,
-                {{0, EffectTarget().texture, "fxTex"},
-                 {1, state_[cur_][0].texture, "s0Tex"},
-                 {2, state_[cur_][1].texture, "s1Tex"},
-                 {3, state_[cur_][2].texture, "s2Tex"},
-                 {4, fields.physics, "physTex"},
-                 {5, fields.mask, "fieldTex"},
-                 {6, fields.motion, "motionTex"},
-                 {7, state_[cur_][3].texture, "s3Tex"}},
-                [&](ShaderProgram& p) {
-                    p.SetUniform("stage", static_cast<float>(stage));
-                    // The program keeps its uniforms: the other three passes change only `stage`.
-                    if (stage > 0)
-                        return;
-                    p.SetUniform("useMotion", fields.useMotion ? 1.0f : 0.0f);
-                    p.SetUniform("dt", fields.dt);
-                    p.SetUniform("amount", controls.amount);
-                    p.SetUniform("inertia", controls.inertia);
-                    p.SetUniform("seed", seed);
-                    p.SetUniform("aspect", aspect);
-                    p.SetUniform("mG", material.mG);
-                    p.SetUniform("mTau", material.mTau);
-                    p.SetUniform("mInherit", material.mInherit);
-                    p.SetUniform("mPop", material.mPop);
-                    p.SetUniform("mSpin", material.mSpin);
-                    p.SetUniform("mLife", material.mLife);
-                    p.SetUniform("mSizeMin", material.mSizeMin);
-                    p.SetUniform("mSizeMax", material.mSizeMax);
-                    p.SetUniform("mSpawn", material.mSpawn);
-                    p.SetUniform("mDrip", material.mDrip);
-                    p.SetUniform("mTurb", material.mTurb);
-                    p.SetUniform("mSizeBy", material.mSizeBy);
-                    p.SetUniform("mRest", material.mRest);
-                    p.SetUniform("mFric", material.mFric);
-                    p.SetUniform("mCollide", collide);
-                    p.SetUniform("mFloor", controls.ground);
-                });
-    }
+    // Four passes, one per state row; each computes the whole new state and keeps its row.
+    RunPassIntoEach(
+        simProgram_,
+        {&state_[1 - cur_][0], &state_[1 - cur_][1], &state_[1 - cur_][2], &state_[1 - cur_][3]}, quad,
+        hostViewport,
+        {{0, EffectTarget().texture, "fxTex"},
+         {1, state_[cur_][0].texture, "s0Tex"},
+         {2, state_[cur_][1].texture, "s1Tex"},
+         {3, state_[cur_][2].texture, "s2Tex"},
+         {4, fields.physics, "physTex"},
+         {5, fields.mask, "fieldTex"},
+         {6, fields.motion, "motionTex"},
+         {7, state_[cur_][3].texture, "s3Tex"}},
+        [&](ShaderProgram& p) {
+            p.SetUniform("useMotion", fields.useMotion ? 1.0f : 0.0f);
+            p.SetUniform("dt", fields.dt);
+            p.SetUniform("amount", controls.amount);
+            p.SetUniform("inertia", controls.inertia);
+            p.SetUniform("seed", seed);
+            p.SetUniform("aspect", aspect);
+            p.SetUniform("mG", material.mG);
+            p.SetUniform("mTau", material.mTau);
+            p.SetUniform("mInherit", material.mInherit);
+            p.SetUniform("mPop", material.mPop);
+            p.SetUniform("mSpin", material.mSpin);
+            p.SetUniform("mLife", material.mLife);
+            p.SetUniform("mSizeMin", material.mSizeMin);
+            p.SetUniform("mSizeMax", material.mSizeMax);
+            p.SetUniform("mSpawn", material.mSpawn);
+            p.SetUniform("mDrip", material.mDrip);
+            p.SetUniform("mTurb", material.mTurb);
+            p.SetUniform("mSizeBy", material.mSizeBy);
+            p.SetUniform("mRest", material.mRest);
+            p.SetUniform("mFric", material.mFric);
+            p.SetUniform("mCollide", collide);
+            p.SetUniform("mFloor", controls.ground);
+        },
+        [](ShaderProgram& p, size_t stage) { p.SetUniform("stage", static_cast<float>(stage)); });
 }
 
 void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewport) {

@@ -26,22 +26,51 @@ struct Viewport {
     void Apply() const { glViewport(x, y, width, height); }
 };
 
-// Draws into target at (0, 0, target size); the viewport is hostViewport again afterwards.
-// setUniforms(program) runs with the program current and the inputs bound.
-template <typename SetUniforms>
-void RunPass(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad,
-             const Viewport& hostViewport, const PassInput* inputs, size_t inputCount, SetUniforms&& setUniforms) {
+// One program drawn into each of several targets in turn, a pass per target: the program and
+// the inputs stay bound from one draw to the next, only the framebuffer and viewport change
+// (a driver then revalidates little between them). setUniforms(program) runs once with the
+// program current and the inputs bound, eachTarget(program, index) before each draw. The
+// viewport is hostViewport again afterwards.
+template <typename SetUniforms, typename EachTarget>
+void RunPassIntoEach(ShaderProgram& program, const RenderTarget* const* targets, size_t targetCount,
+                     const FullscreenQuad& quad, const Viewport& hostViewport, const PassInput* inputs,
+                     size_t inputCount, SetUniforms&& setUniforms, EachTarget&& eachTarget) {
+    if (targetCount == 0)
+        return;
     {
-        ffglex::ScopedFramebufferBinding framebuffer(target.framebuffer);
-        glViewport(0, 0, target.width, target.height);
+        ffglex::ScopedFramebufferBinding framebuffer(targets[0]->framebuffer);
         ffglex::ScopedShaderBinding shader(program.Program());
         TextureUnitSet textures;
         for (size_t i = 0; i < inputCount; ++i)
             textures.Bind(program, inputs[i].unit, inputs[i].texture, inputs[i].sampler);
         setUniforms(program);
-        quad.Draw();
+        for (size_t t = 0; t < targetCount; ++t) {
+            if (t > 0)
+                glBindFramebuffer(GL_FRAMEBUFFER, targets[t]->framebuffer);
+            glViewport(0, 0, targets[t]->width, targets[t]->height);
+            eachTarget(program, t);
+            quad.Draw();
+        }
     }
     hostViewport.Apply();
+}
+
+template <typename SetUniforms, typename EachTarget>
+void RunPassIntoEach(ShaderProgram& program, std::initializer_list<const RenderTarget*> targets,
+                     const FullscreenQuad& quad, const Viewport& hostViewport, std::initializer_list<PassInput> inputs,
+                     SetUniforms&& setUniforms, EachTarget&& eachTarget) {
+    RunPassIntoEach(program, targets.begin(), targets.size(), quad, hostViewport, inputs.begin(), inputs.size(),
+                    std::forward<SetUniforms>(setUniforms), std::forward<EachTarget>(eachTarget));
+}
+
+// Draws into target at (0, 0, target size); the viewport is hostViewport again afterwards.
+// setUniforms(program) runs with the program current and the inputs bound.
+template <typename SetUniforms>
+void RunPass(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad,
+             const Viewport& hostViewport, const PassInput* inputs, size_t inputCount, SetUniforms&& setUniforms) {
+    const RenderTarget* const targets[] = {&target};
+    RunPassIntoEach(program, targets, 1, quad, hostViewport, inputs, inputCount,
+                    std::forward<SetUniforms>(setUniforms), [](ShaderProgram&, size_t) {});
 }
 
 template <typename SetUniforms>
