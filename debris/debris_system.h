@@ -52,6 +52,8 @@ public:
                   const FullscreenQuad& quad, const Viewport& hostViewport);
     void Capture(const FullscreenQuad& quad, const Viewport& hostViewport);
     void Flip() { cur_ = 1 - cur_; }
+    // The view pass (per piece), the bins (per cell, with culling) and the composite into the
+    // framebuffer bound now, at hostViewport.
     void Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad, const Viewport& hostViewport);
 
     // Draw with culling (the default: each cell visits its binned pieces, each pixel only
