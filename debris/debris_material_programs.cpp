@@ -63,24 +63,18 @@ ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material) {
         for (int other = 0; other < kDebrisMaterialCount; ++other)
             Begin(other);
     }
-    Copy& copy = copies_[static_cast<size_t>(preset)];
-    if (copy.state == ShaderProgram::CompileState::Pending)
-        copy.state = copy.program.PollCompile();
     // A copy that fails to build stays failed; the full program draws that material for good.
-    return copy.state == ShaderProgram::CompileState::Ready ? &copy.program : nullptr;
+    return copies_[static_cast<size_t>(preset)].Built();
 }
 
 void DebrisMaterialPrograms::Begin(int preset) {
-    Copy& copy = copies_[static_cast<size_t>(preset)];
-    if (copy.state == ShaderProgram::CompileState::Empty)
-        copy.state = copy.program.BeginCompile(vertexText_, "",
-                                               SpecialiseDebrisDraw(fullText_, kDebrisMaterials[static_cast<size_t>(preset)]));
+    BackgroundProgram& copy = copies_[static_cast<size_t>(preset)];
+    if (!copy.Started())
+        copy.Begin(vertexText_, SpecialiseDebrisDraw(fullText_, kDebrisMaterials[static_cast<size_t>(preset)]));
 }
 
 void DebrisMaterialPrograms::Release() {
     started_ = false;
-    for (Copy& copy : copies_) {
-        copy.program.Release();
-        copy.state = ShaderProgram::CompileState::Empty;
-    }
+    for (BackgroundProgram& copy : copies_)
+        copy.Release();
 }

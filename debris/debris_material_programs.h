@@ -10,6 +10,7 @@
 #include <string>
 
 #include "debris/debris_materials.h"
+#include "shell/background_program.h"
 #include "shell/shader_program.h"
 
 // The full draw text with the material's shape family and look uniforms made constants.
@@ -27,11 +28,7 @@ public:
 private:
     void Begin(int preset);
 
-    struct Copy {
-        ShaderProgram program;
-        ShaderProgram::CompileState state = ShaderProgram::CompileState::Empty;
-    };
-    std::array<Copy, kDebrisMaterialCount> copies_;
+    std::array<BackgroundProgram, kDebrisMaterialCount> copies_;
     std::string vertexText_;
     std::string fullText_;
     bool enabled_ = false;

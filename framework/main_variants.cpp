@@ -67,19 +67,16 @@ ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key) {
     if (found == variants_.end()) {
         if (variants_.size() >= kMaxVariants)
             return nullptr;
-        auto variant = std::make_unique<Variant>();
-        variant->state = variant->program.BeginCompile(vertexText_, "", SpecialiseMainSource(fullFragmentText_, key));
+        auto variant = std::make_unique<BackgroundProgram>();
+        variant->Begin(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
         found = variants_.emplace(name, std::move(variant)).first;
     }
-    Variant& variant = *found->second;
-    if (variant.state == ShaderProgram::CompileState::Pending)
-        variant.state = variant.program.PollCompile();
     // A copy that fails to build stays failed; the full program draws that state for good.
-    return variant.state == ShaderProgram::CompileState::Ready ? &variant.program : nullptr;
+    return found->second->Built();
 }
 
 void MainProgramVariants::Release() {
     for (auto& entry : variants_)
-        entry.second->program.Release();
+        entry.second->Release();
     variants_.clear();
 }

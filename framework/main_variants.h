@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/background_program.h"
 #include "shell/shader_program.h"
 
 // What the wrapper does in one frame, as the full program would decide it from its uniforms.
@@ -55,13 +56,9 @@ public:
     size_t Count() const { return variants_.size(); }
 
 private:
-    struct Variant {
-        ShaderProgram program;
-        ShaderProgram::CompileState state = ShaderProgram::CompileState::Empty;
-    };
 
     bool enabled_ = false;
     std::string vertexText_;
     std::string fullFragmentText_;
-    std::map<std::string, std::unique_ptr<Variant>> variants_;
+    std::map<std::string, std::unique_ptr<BackgroundProgram>> variants_;
 };
