@@ -1,29 +1,14 @@
 #include "debris/debris_material_programs.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "shell/glsl_text.h"
 
 namespace {
 
 const char kShapeUniform[] = "uniform int mShape;";
 const char kLookUniforms[] = "uniform float mStretch, mAdditive, mQuant;";
-
-// Enough digits that the constant reads back as the same float.
-std::string FloatText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    std::string s = text;
-    if (s.find_first_of(".eEn") == std::string::npos)
-        s += ".0";
-    return s;
-}
-
-void ReplaceOnce(std::string& text, const char* what, size_t length, const std::string& with) {
-    const size_t at = text.find(what);
-    if (at != std::string::npos)
-        text.replace(at, length, with);
-}
 
 int PresetIndex(const DebrisMaterial& material) {
     for (int i = 0; i < kDebrisMaterialCount; ++i)
@@ -36,11 +21,10 @@ int PresetIndex(const DebrisMaterial& material) {
 
 std::string SpecialiseDebrisDraw(const std::string& fullText, const DebrisMaterial& material) {
     std::string text = fullText;
-    ReplaceOnce(text, kShapeUniform, sizeof kShapeUniform - 1,
-                "const int mShape = " + std::to_string(material.mShape) + ";");
-    ReplaceOnce(text, kLookUniforms, sizeof kLookUniforms - 1,
-                "const float mStretch = " + FloatText(material.mStretch) + ", mAdditive = " +
-                    FloatText(material.mAdditive) + ", mQuant = " + FloatText(material.mQuant) + ";");
+    ReplaceFirst(text, kShapeUniform, "const int mShape = " + std::to_string(material.mShape) + ";");
+    ReplaceFirst(text, kLookUniforms,
+                 "const float mStretch = " + GlslFloatLiteral(material.mStretch) + ", mAdditive = " +
+                     GlslFloatLiteral(material.mAdditive) + ", mQuant = " + GlslFloatLiteral(material.mQuant) + ";");
     return text;
 }
 

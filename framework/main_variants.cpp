@@ -1,34 +1,14 @@
 #include "framework/main_variants.h"
 
-#include <cstdio>
-
-namespace {
-
-// Shortest text that reads back as the same float.
-std::string FloatLiteral(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    std::string literal = text;
-    if (literal.find_first_of(".eE") == std::string::npos)
-        literal += ".0";
-    return literal;
-}
-
-void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
-    const size_t pos = text.find(from);
-    if (pos != std::string::npos)
-        text.replace(pos, from.size(), to);
-}
-
-}  // namespace
+#include "shell/glsl_text.h"
 
 std::string MainVariantKey::Text() const {
     std::string text = std::string("inertia ") + (switches.inertia ? "1" : "0") + " studio " +
                        (switches.studio3D ? "1" : "0") + " reveal " + (switches.reveal ? "1" : "0") +
-                       " pre " + FloatLiteral(switches.inertiaPrefiltered) + " guard " +
+                       " pre " + GlslFloatLiteral(switches.inertiaPrefiltered) + " guard " +
                        (switches.inputGuard ? "1" : "0");
     for (const FoldedUniform& uniform : folded)
-        text += " " + uniform.name + "=" + FloatLiteral(uniform.value);
+        text += " " + uniform.name + "=" + GlslFloatLiteral(uniform.value);
     return text;
 }
 
@@ -36,19 +16,19 @@ std::string SpecialiseMainSource(const std::string& fullSource, const MainVarian
     std::string text = fullSource;
     const MainSwitches& s = key.switches;
     if (!s.inertia)
-        ReplaceOnce(text, "#define FX_GENERIC_INERTIA 1\n", "#define FX_GENERIC_INERTIA 0\n");
+        ReplaceFirst(text, "#define FX_GENERIC_INERTIA 1\n", "#define FX_GENERIC_INERTIA 0\n");
     else
-        ReplaceOnce(text, "uniform float fxInertiaPre;\n",
-                    "const float fxInertiaPre = " + FloatLiteral(s.inertiaPrefiltered) + ";\n");
+        ReplaceFirst(text, "uniform float fxInertiaPre;\n",
+                    "const float fxInertiaPre = " + GlslFloatLiteral(s.inertiaPrefiltered) + ";\n");
     if (!s.studio3D)
-        ReplaceOnce(text, "#define FX_MAKE_3D 1\n", "#define FX_MAKE_3D 0\n");
+        ReplaceFirst(text, "#define FX_MAKE_3D 1\n", "#define FX_MAKE_3D 0\n");
     if (!s.reveal)
-        ReplaceOnce(text, "#define FX_MOTION_REVEAL 1\n", "#define FX_MOTION_REVEAL 0\n");
+        ReplaceFirst(text, "#define FX_MOTION_REVEAL 1\n", "#define FX_MOTION_REVEAL 0\n");
     if (!s.inputGuard)
-        ReplaceOnce(text, "#define FX_INPUT_GUARD 1\n", "#define FX_INPUT_GUARD 0\n");
+        ReplaceFirst(text, "#define FX_INPUT_GUARD 1\n", "#define FX_INPUT_GUARD 0\n");
     for (const FoldedUniform& uniform : key.folded)
-        ReplaceOnce(text, "uniform float " + uniform.name + ";\n",
-                    "const float " + uniform.name + " = " + FloatLiteral(uniform.value) + ";\n");
+        ReplaceFirst(text, "uniform float " + uniform.name + ";\n",
+                    "const float " + uniform.name + " = " + GlslFloatLiteral(uniform.value) + ";\n");
     return text;
 }
 
