@@ -1,8 +1,8 @@
 // The field-size textures of the scene analysis (480 x fieldHeight) and their bookkeeping.
 #pragma once
 
-#include "framework/gl/pass_runner.h"
-#include "framework/gl/render_target.h"
+#include "gl/pass_runner.h"
+#include "gl/render_target.h"
 
 struct AnalysisFields {
     // Person mask field: r mask, g soft, b wide, a luma.

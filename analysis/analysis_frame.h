@@ -1,7 +1,7 @@
 // What every scene-analysis pass of one frame shares, and the warm-up rule of its temporal passes.
 #pragma once
 
-#include "framework/gl/pass_runner.h"
+#include "gl/pass_runner.h"
 
 struct AnalysisFrame {
     const FullscreenQuad& quad;

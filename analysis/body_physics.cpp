@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/gl/binding_guards.h"
+#include "gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
 
 void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/analysis_frame.h"
-#include "framework/gl/render_target.h"
+#include "gl/render_target.h"
 #include "shell/shader_program.h"
 
 struct RevealField {

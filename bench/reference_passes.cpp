@@ -1,7 +1,7 @@
 #include "bench/reference_passes.h"
 
-#include "framework/gl/binding_guards.h"
-#include "framework/gl/texture_units.h"
+#include "gl/binding_guards.h"
+#include "gl/texture_units.h"
 #include "shaders/pass_shaders.h"
 
 namespace qvbench {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/frame_geometry.h"
+#include "gl/frame_geometry.h"
 
 int SelectDebrisMaterial(float materialValue, int autoMaterial) {
     const int value = frame_geometry::RoundHalfAway(materialValue);

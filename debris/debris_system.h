@@ -8,9 +8,9 @@
 
 #include "debris/debris_materials.h"
 #include "debris/debris_material_programs.h"
-#include "framework/gl/pass_runner.h"
-#include "framework/gl/render_target.h"
-#include "framework/gl/target_pool.h"
+#include "gl/pass_runner.h"
+#include "gl/render_target.h"
+#include "gl/target_pool.h"
 #include "shell/fullscreen_quad.h"
 #include "shell/shader_program.h"
 

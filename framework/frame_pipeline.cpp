@@ -6,7 +6,7 @@
 #include "analysis/mask_field.h"
 #include "analysis/motion_field.h"
 #include "diagnostics/pass_timing.h"
-#include "framework/frame_geometry.h"
+#include "gl/frame_geometry.h"
 #include "framework/fx_base.h"
 #include "shaders/pass_shaders.h"
 #include "shaders/physics_shaders.h"

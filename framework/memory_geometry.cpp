@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/frame_geometry.h"
+#include "gl/frame_geometry.h"
 
 namespace memory_geometry {
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 plug-in build-windows/QuorVantor.dll (and our Windows test
-# host build-windows/host/windows/qv-winhost.exe) with Debian's mingw-w64.
+# host build-windows/tools/crosscheck/windows/qv-winhost.exe) with Debian's mingw-w64.
 #
 # Installs what is missing (mingw-w64 with the posix thread model, dpkg-dev for unpacking
 # source packages), fetches GLEW's Debian source package (adding deb-src entries for the

@@ -2,7 +2,7 @@
 # The Windows test: cross-builds the DLL and our Windows host (scripts/build-windows.sh),
 # checks the DLL's exports, runs the host under Wine on a virtual X display (Wine's
 # opengl32 reaches Mesa's llvmpipe through GLX) and compares its identity answers and frames
-# with the Linux build's (build/host/qv-crosscheck): equal answers, frames within one 8-bit
+# with the Linux build's (build/tools/crosscheck/qv-crosscheck): equal answers, frames within one 8-bit
 # step, no context-state violation, no GL object left after de-instantiate. When the DLL
 # has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX.
 #
@@ -40,14 +40,14 @@ fi
 
 # --- builds ------------------------------------------------------------------------------
 scripts/build-windows.sh
-if [ ! -x build/host/qv-crosscheck ]; then
+if [ ! -x build/tools/crosscheck/qv-crosscheck ]; then
   scripts/install-deps.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck
 
 dll=$root/build-windows/QuorVantor.dll
-winhost=$root/build-windows/host/windows/qv-winhost.exe
+winhost=$root/build-windows/tools/crosscheck/windows/qv-winhost.exe
 out=$root/build-windows/crosscheck
 rm -rf "$out"
 mkdir -p "$out"
@@ -94,7 +94,7 @@ status=0
 echo "test-windows: qv-winhost under Wine"
 "$wine" "$(winpath "$winhost")" --plugin "$(winpath "$dll")" --out "$(winpath "$out")" || status=1
 echo "test-windows: qv-crosscheck against the Linux build"
-build/host/qv-crosscheck --plugin build/QuorVantor.so --windows "$out" --png "$out" || status=1
+build/tools/crosscheck/qv-crosscheck --plugin build/QuorVantor.so --windows "$out" --png "$out" || status=1
 
 # The performance log resolves the Documents folder at run time (SHGetFolderPathW).
 if grep -q SHGetFolderPathW "$dll"; then

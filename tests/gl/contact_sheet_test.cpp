@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "host/bitmap_font.h"
-#include "host/contact_sheet.h"
+#include "tools/render/bitmap_font.h"
+#include "tools/render/contact_sheet.h"
 
 namespace {
 

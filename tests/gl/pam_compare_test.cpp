@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/cross_check.h"
+#include "tools/crosscheck/cross_check.h"
 #include "host/pam_io.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // documented. CPU only.
 #include <gtest/gtest.h>
 
-#include "host/ffmpeg_pipe.h"
-#include "host/render_session.h"
+#include "tools/render/ffmpeg_pipe.h"
+#include "tools/render/render_session.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Render targets and the per-context pool of render-size targets.
 #include <string>
 
-#include "framework/gl/render_target.h"
-#include "framework/gl/target_pool.h"
+#include "gl/render_target.h"
+#include "gl/target_pool.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {

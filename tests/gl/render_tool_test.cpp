@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "gl_fixture.h"
-#include "host/ffmpeg_pipe.h"
-#include "host/pending_output.h"
+#include "tools/render/ffmpeg_pipe.h"
+#include "tools/render/pending_output.h"
 #include "host/png_io.h"
-#include "host/render_session.h"
+#include "tools/render/render_session.h"
 #include "host/sample_picture.h"
-#include "host/subprocess.h"
+#include "tools/render/subprocess.h"
 
 namespace {
 

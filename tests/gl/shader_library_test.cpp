@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/gl/pass_runner.h"
-#include "framework/gl/render_target.h"
+#include "gl/pass_runner.h"
+#include "gl/render_target.h"
 #include "framework/shader_composition.h"
 #include "host/gl_state_contract.h"
 #include "platform/gl.h"

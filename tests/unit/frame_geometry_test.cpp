@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "effects/imag_vantor.h"
-#include "framework/frame_geometry.h"
+#include "gl/frame_geometry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/render_session.h"
+#include "tools/render/render_session.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
-#include "host/pending_output.h"
+#include "tools/render/pending_output.h"
 #include "host/plugin_host.h"
 #include "host/png_io.h"
 #include "host/sample_picture.h"

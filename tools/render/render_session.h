@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/animated_sample.h"
-#include "host/contact_sheet.h"
-#include "host/control_ramp.h"
-#include "host/ffmpeg_pipe.h"
+#include "tools/render/contact_sheet.h"
+#include "tools/render/control_ramp.h"
+#include "tools/render/ffmpeg_pipe.h"
 
 namespace qvhost {
 

@@ -1,4 +1,4 @@
-#include "host/windows/wgl_context.h"
+#include "tools/crosscheck/windows/wgl_context.h"
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>

@@ -1,6 +1,6 @@
-#include "framework/gl/render_target.h"
+#include "gl/render_target.h"
 
-#include "framework/gl/binding_guards.h"
+#include "gl/binding_guards.h"
 
 bool RenderTarget::Create(GLint targetWidth, GLint targetHeight, GLint format) {
     if (framebuffer != 0)

@@ -1,4 +1,4 @@
-#include "host/bitmap_font.h"
+#include "tools/render/bitmap_font.h"
 
 #include <algorithm>
 #include <cstdint>

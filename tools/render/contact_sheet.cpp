@@ -1,10 +1,10 @@
-#include "host/contact_sheet.h"
+#include "tools/render/contact_sheet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "host/bitmap_font.h"
+#include "tools/render/bitmap_font.h"
 
 namespace qvhost {
 

@@ -1,4 +1,4 @@
-#include "host/ffmpeg_pipe.h"
+#include "tools/render/ffmpeg_pipe.h"
 
 #include <errno.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/subprocess.h"
+#include "tools/render/subprocess.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "host/render_options.h"
+#include "tools/render/render_options.h"
 
 #include <cctype>
 #include <cmath>

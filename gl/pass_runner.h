@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "framework/gl/binding_guards.h"
-#include "framework/gl/render_target.h"
-#include "framework/gl/texture_units.h"
+#include "gl/binding_guards.h"
+#include "gl/render_target.h"
+#include "gl/texture_units.h"
 #include "shell/fullscreen_quad.h"
 #include "shell/shader_program.h"
 

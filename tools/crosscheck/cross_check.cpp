@@ -1,4 +1,4 @@
-#include "host/cross_check.h"
+#include "tools/crosscheck/cross_check.h"
 
 #include <cmath>
 #include <cstdio>

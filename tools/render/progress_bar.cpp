@@ -1,4 +1,4 @@
-#include "host/progress_bar.h"
+#include "tools/render/progress_bar.h"
 
 #include <algorithm>
 #include <cmath>

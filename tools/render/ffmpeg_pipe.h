@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/image.h"
-#include "host/subprocess.h"
+#include "tools/render/subprocess.h"
 
 namespace qvhost {
 

@@ -1,4 +1,4 @@
-#include "framework/gl/target_pool.h"
+#include "gl/target_pool.h"
 
 #include <algorithm>
 

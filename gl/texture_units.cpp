@@ -1,4 +1,4 @@
-#include "framework/gl/texture_units.h"
+#include "gl/texture_units.h"
 
 TextureUnitSet::~TextureUnitSet() {
     for (size_t i = 0; i < count_; ++i) {

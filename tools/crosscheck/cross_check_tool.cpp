@@ -1,5 +1,5 @@
 // qv-crosscheck: the Linux half of the Windows test. Runs the same queries and cases as
-// qv-winhost (host/cross_check.h) with the Linux build of the plug-in on a headless context
+// qv-winhost (tools/crosscheck/cross_check.h) with the Linux build of the plug-in on a headless context
 // and compares with what qv-winhost wrote under Wine: the identity report must be equal
 // line for line and every frame equal within one 8-bit step per channel.
 //
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cross_check.h"
+#include "tools/crosscheck/cross_check.h"
 #include "host/egl_context.h"
 #include "host/pam_io.h"
 #include "host/plugin_host.h"

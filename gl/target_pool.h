@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/gl/render_target.h"
+#include "gl/render_target.h"
 
 struct PoolEntry {
     void* context = nullptr;

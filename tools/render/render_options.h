@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/render_session.h"
+#include "tools/render/render_session.h"
 
 namespace qvhost {
 

@@ -1,4 +1,4 @@
-#include "framework/gl/pass_runner.h"
+#include "gl/pass_runner.h"
 
 void ClearTarget(const RenderTarget& target, const Viewport& hostViewport, ClearColour colour) {
     {

@@ -1,4 +1,4 @@
-#include "host/pending_output.h"
+#include "tools/render/pending_output.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/control_ramp.h"
+#include "tools/render/control_ramp.h"
 
 #include <cctype>
 #include <cmath>

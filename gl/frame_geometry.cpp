@@ -1,4 +1,4 @@
-#include "framework/frame_geometry.h"
+#include "gl/frame_geometry.h"
 
 #include <algorithm>
 #include <climits>

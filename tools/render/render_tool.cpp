@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/progress_bar.h"
-#include "host/render_options.h"
-#include "host/render_session.h"
+#include "tools/render/progress_bar.h"
+#include "tools/render/render_options.h"
+#include "tools/render/render_session.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // qv-winhost: our Windows test host. Makes a hidden window with an OpenGL 4.1 core context
 // (WGL), loads the plug-in DLL with LoadLibrary and drives it exactly like the Linux host
-// does (host/cross_check.h), checking the host context-state contract after every call.
+// does (tools/crosscheck/cross_check.h), checking the host context-state contract after every call.
 //
 //   qv-winhost [--plugin QuorVantor.dll] [--out DIR]   identity report and the frames of
 //                                                      every case into DIR (default .)
@@ -20,12 +20,12 @@
 #include <memory>
 #include <string>
 
-#include "host/cross_check.h"
+#include "tools/crosscheck/cross_check.h"
 #include "host/gl_textures.h"
 #include "host/pam_io.h"
 #include "host/plugin_host.h"
 #include "host/sample_picture.h"
-#include "host/windows/wgl_context.h"
+#include "tools/crosscheck/windows/wgl_context.h"
 #include "platform/os.h"
 
 namespace {
