@@ -10,6 +10,7 @@ packages=(
   glslang-tools                            # reference GLSL validator used by the tests
   ffmpeg                                   # video and image sequences in and out of qv-render
   clang libclang-rt-14-dev                 # sanitizer build and the libFuzzer harness
+  zip unzip                                # the Windows download archive and its check
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the Windows DLL
-# under Wine (scripts/test-windows.sh), ctest, then the same tests under the sanitizers and a
-# bounded fuzzing run (scripts/test-sanitizers.sh).
+# under Wine (scripts/test-windows.sh) and, when that built and passed, its download archive
+# (scripts/package-windows.sh, checked by scripts/check-windows-package.sh), ctest, then the
+# same tests under the sanitizers and a bounded fuzzing run (scripts/test-sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 windows=0
 scripts/test-windows.sh || windows=$?
+package=0
+if [ "$windows" -eq 0 ] && [ -f build-windows/QuorVantor.dll ]; then
+  { scripts/package-windows.sh && scripts/check-windows-package.sh; } || package=$?
+fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 if [ "${QV_SKIP_SANITIZERS:-0}" != 1 ]; then
   scripts/test-sanitizers.sh
@@ -16,4 +21,8 @@ fi
 if [ "$windows" -ne 0 ]; then
   echo "test.sh: the Windows test failed (scripts/test-windows.sh, output above)" >&2
   exit "$windows"
+fi
+if [ "$package" -ne 0 ]; then
+  echo "test.sh: the Windows package failed (scripts/package-windows.sh, output above)" >&2
+  exit "$package"
 fi

@@ -32,8 +32,9 @@ TEST(Dispatcher, InfoRecordsIdentifyThePlugin) {
     const auto* extended =
         static_cast<const PluginExtendedInfoStruct*>(DispatchPlugMain(FF_GET_EXTENDED_INFO, FFMixedFromUInt(0), nullptr).PointerValue);
     ASSERT_NE(extended, nullptr);
-    EXPECT_EQ(extended->PluginMajorVersion, 1u);
-    EXPECT_EQ(extended->PluginMinorVersion, 0u);
+    // The reported version is the CMake project version's major and minor.
+    EXPECT_EQ(extended->PluginMajorVersion, static_cast<FFUInt32>(QV_PROJECT_VERSION_MAJOR));
+    EXPECT_EQ(extended->PluginMinorVersion, static_cast<FFUInt32>(QV_PROJECT_VERSION_MINOR));
     EXPECT_STREQ(extended->Description, "");
     EXPECT_STREQ(extended->About, "");
     EXPECT_EQ(extended->FreeFrameExtendedDataSize, 0u);

@@ -1,0 +1,143 @@
+// Proves that the two documents a VJ reads, README.md's "Controls" section and the Windows
+// package's README.txt, describe exactly the controls the host is shown, in the host's order,
+// with the host's display names, option labels, ranges and defaults.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ffgl.h"
+#include "platform/ffgl_dispatch.h"
+
+namespace {
+
+struct Control {
+    std::string display;              // as the host shows it: underscores become spaces
+    std::vector<std::string> labels;  // option elements; empty for a float
+    std::string range;                // float: "min to max"
+    std::string defaultText;          // float: the number; option: the element's label
+};
+
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// The controls as plugMain reports them.
+std::vector<Control> HostControls() {
+    std::vector<Control> controls;
+    const FFUInt32 count = DispatchPlugMain(FF_GET_NUM_PARAMETERS, FFMixedFromUInt(0), nullptr).UIntValue;
+    for (FFUInt32 i = 0; i < count; ++i) {
+        Control c;
+        c.display = static_cast<const char*>(DispatchPlugMain(FF_GET_PARAMETER_NAME, FFMixedFromUInt(i), nullptr).PointerValue);
+        for (char& ch : c.display)
+            if (ch == '_') ch = ' ';
+        const float def = FFFloatFromBits(DispatchPlugMain(FF_GET_PARAMETER_DEFAULT, FFMixedFromUInt(i), nullptr).UIntValue);
+        if (DispatchPlugMain(FF_GET_PARAMETER_TYPE, FFMixedFromUInt(i), nullptr).UIntValue == FF_TYPE_OPTION) {
+            const FFUInt32 elements = DispatchPlugMain(FF_GET_NUM_PARAMETER_ELEMENTS, FFMixedFromUInt(i), nullptr).UIntValue;
+            for (FFUInt32 e = 0; e < elements; ++e) {
+                GetParameterElementNameStruct query{i, e};
+                c.labels.push_back(static_cast<const char*>(
+                    DispatchPlugMain(FF_GET_PARAMETER_ELEMENT_NAME, FFMixedFromPointer(&query), nullptr).PointerValue));
+            }
+            c.defaultText = c.labels.at(static_cast<size_t>(def + 0.5f));
+        } else {
+            GetRangeStruct range{i, {}};
+            DispatchPlugMain(FF_GET_RANGE, FFMixedFromPointer(&range), nullptr);
+            c.range = Number(range.range.min) + " to " + Number(range.range.max);
+            c.defaultText = Number(def);
+        }
+        controls.push_back(c);
+    }
+    return controls;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// README.md: the rows "| **Name** | kind and range | default | what it does |" of the tables
+// headed "| Control |" between the heading "## Controls" and the next "## " heading.
+TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
+    const std::vector<Control> controls = HostControls();
+    ASSERT_EQ(controls.size(), 22u);
+    std::vector<std::vector<std::string>> rows;
+    bool inSection = false, inTable = false;
+    for (const std::string& line : Lines(std::string(QV_SOURCE_DIR) + "/README.md")) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## Controls";
+        if (line.rfind("|", 0) != 0) inTable = false;
+        if (!inSection || line.rfind("|", 0) != 0) continue;
+        if (line.rfind("| Control |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.rfind("|-", 0) == 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line.substr(1));
+        for (std::string cell; std::getline(ss, cell, '|');) cells.push_back(Trim(cell));
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), controls.size()) << "one table row per control in README.md's Controls section";
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Control& c = controls[i];
+        const std::vector<std::string>& row = rows[i];
+        ASSERT_GE(row.size(), 4u) << c.display;
+        EXPECT_EQ(row[0], "**" + c.display + "**") << "row " << i;
+        if (c.labels.empty()) {
+            EXPECT_EQ(row[1].rfind(c.range, 0), 0u) << c.display << ": range " << c.range << ", README: " << row[1];
+            EXPECT_EQ(row[2], c.defaultText) << c.display;
+        } else {
+            for (const std::string& label : c.labels)
+                EXPECT_NE(row[1].find(Quoted(label)), std::string::npos) << c.display << ": option " << label;
+            EXPECT_EQ(row[2], Quoted(c.defaultText)) << c.display;
+        }
+        EXPECT_FALSE(row[3].empty()) << c.display;
+    }
+}
+
+// README.txt of the package: one entry "- Name: ..." per control, continued on indented lines.
+TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
+    const std::vector<Control> controls = HostControls();
+    std::vector<std::string> entries;
+    for (const std::string& line : Lines(std::string(QV_SOURCE_DIR) + "/packaging/windows/README.txt")) {
+        if (line.rfind("- ", 0) == 0)
+            entries.push_back(line.substr(2));
+        else if (line.rfind("  ", 0) == 0 && !entries.empty())
+            entries.back() += " " + Trim(line);
+    }
+    ASSERT_EQ(entries.size(), controls.size()) << "one entry per control in packaging/windows/README.txt";
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Control& c = controls[i];
+        const std::string& entry = entries[i];
+        EXPECT_EQ(entry.rfind(c.display + ": ", 0), 0u) << "entry " << i << ": " << entry;
+        if (c.labels.empty()) {
+            EXPECT_NE(entry.find(c.range), std::string::npos) << c.display << ": range " << c.range;
+        } else {
+            for (const std::string& label : c.labels)
+                EXPECT_NE(entry.find(Quoted(label)), std::string::npos) << c.display << ": option " << label;
+        }
+        EXPECT_NE(entry.find("default " + c.defaultText + "."), std::string::npos) << c.display << ": " << entry;
+    }
+}
+
+}  // namespace
