@@ -9,7 +9,7 @@ packages=(
   libpng-dev                               # PNG in and out for the render tool
   glslang-tools                            # reference GLSL validator used by the tests
   ffmpeg                                   # video and image sequences in and out of qv-render
-  clang libclang-rt-14-dev                 # sanitizer build and the libFuzzer harness
+  clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the Windows DLL
 # under Wine (scripts/test-windows.sh), ctest, then the same tests under the sanitizers and a
-# bounded fuzzing run (scripts/test-sanitizers.sh).
+# bounded fuzzing run (scripts/test-sanitizers.sh), and two render threads under
+# ThreadSanitizer (scripts/test-threads.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,6 +13,7 @@ scripts/test-windows.sh || windows=$?
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 if [ "${QV_SKIP_SANITIZERS:-0}" != 1 ]; then
   scripts/test-sanitizers.sh
+  scripts/test-threads.sh
 fi
 if [ "$windows" -ne 0 ]; then
   echo "test.sh: the Windows test failed (scripts/test-windows.sh, output above)" >&2
