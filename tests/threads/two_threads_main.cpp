@@ -25,9 +25,9 @@ constexpr int kTolerance = 1;
 
 bool Report(const char* run, int sequence, const SequenceResult& r) {
     bool ok = r.error.empty() && r.failedFrames == 0 && r.displayMismatches == 0 && r.violations.empty();
-    std::printf("%s, sequence %d: %zu frames, %d failed, %d display queries, %d wrong%s%s\n", run, sequence,
-                r.frames.size(), r.failedFrames, r.displayQueries, r.displayMismatches,
-                r.firstMismatch.empty() ? "" : " (first: ", r.firstMismatch.empty() ? "" : (r.firstMismatch + ")").c_str());
+    const std::string first = r.firstMismatch.empty() ? "" : " (first: " + r.firstMismatch + ")";
+    std::printf("%s, sequence %d: %zu frames, %d failed, %d display queries, %d wrong%s\n", run, sequence,
+                r.frames.size(), r.failedFrames, r.displayQueries, r.displayMismatches, first.c_str());
     if (!r.error.empty())
         std::printf("  error: %s\n", r.error.c_str());
     for (const std::string& v : r.violations)
