@@ -1,10 +1,13 @@
 // Per-stage GPU timing. Sums and the call counter are shared by all instances; the query
 // objects are kept per GL context, since a query name means nothing in another context (and
-// using it there would leave an error in the host's context).
+// using it there would leave an error in the host's context). Render threads of different
+// contexts share the list and the sums under one lock (timing is on only while measuring);
+// a context's own record is used only by the thread that has the context current.
 #include "diagnostics/pass_timing.h"
 
 #include <cstdio>
-#include <vector>
+#include <list>
+#include <mutex>
 
 #include "platform/gl.h"
 #include "platform/os.h"
@@ -27,7 +30,8 @@ struct ContextQueries {
 };
 
 struct Timing {
-    std::vector<ContextQueries> contexts;
+    std::mutex mutex;
+    std::list<ContextQueries> contexts;  // stable addresses: a thread keeps its record across calls
     double sums[kStageCount] = {};  // milliseconds
     unsigned frames = 0;
 };
@@ -37,11 +41,29 @@ Timing& State() {
     return timing;
 }
 
-ContextQueries* Find(void* context) {
+ContextQueries* FindLocked(void* context) {
     for (ContextQueries& queries : State().contexts)
         if (queries.context == context)
             return &queries;
     return nullptr;
+}
+
+ContextQueries* Find(void* context) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return FindLocked(context);
+}
+
+// The context's record, added on its first measured call (its names are made by the caller).
+ContextQueries* FindOrAdd(void* context, bool* added) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    ContextQueries* queries = FindLocked(context);
+    *added = queries == nullptr;
+    if (!queries) {
+        State().contexts.push_back(ContextQueries{});
+        queries = &State().contexts.back();
+        queries->context = context;
+    }
+    return queries;
 }
 
 void MakeNames(ContextQueries& queries) {
@@ -55,12 +77,9 @@ void MakeNames(ContextQueries& queries) {
 // Start of a render call in the current context: the context's own query names (made at its
 // first measured call), and whether this call can be measured at all.
 ContextQueries& StartCall() {
-    void* context = platform::CurrentGLContext();
-    ContextQueries* queries = Find(context);
-    if (!queries) {
-        State().contexts.push_back(ContextQueries{});
-        queries = &State().contexts.back();
-        queries->context = context;
+    bool added = false;
+    ContextQueries* queries = FindOrAdd(platform::CurrentGLContext(), &added);
+    if (added) {
         MakeNames(*queries);
     } else if (queries->begun && glIsQuery(queries->names[kStab]) == GL_FALSE) {
         // A destroyed context's handle came back for a new context that does not know the names.
@@ -101,6 +120,7 @@ void Begin(int stage) {
 void Report() {
     Timing& timing = State();
     ContextQueries* queries = Find(platform::CurrentGLContext());
+    double measured[kStageCount] = {};
     if (queries && queries->measuring) {
         if (queries->open >= 0) {
             glEndQuery(GL_TIME_ELAPSED);
@@ -111,11 +131,15 @@ void Report() {
                 continue;
             GLuint64 nanoseconds = 0;
             glGetQueryObjectui64v(queries->names[k], GL_QUERY_RESULT, &nanoseconds);  // waits for the GPU
-            timing.sums[k] += static_cast<double>(nanoseconds) / 1e6;
+            measured[k] = static_cast<double>(nanoseconds) / 1e6;
             queries->used[k] = false;
         }
         queries->measuring = false;
     }
+    // The GPU was waited for above, outside the lock; adding up and printing is quick.
+    std::lock_guard<std::mutex> lock(timing.mutex);
+    for (int k = 0; k < kStageCount; ++k)
+        timing.sums[k] += measured[k];
     if (++timing.frames % kReportEvery != 0)
         return;
     const double* s = timing.sums;

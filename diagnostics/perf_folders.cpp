@@ -19,11 +19,9 @@ std::vector<std::string> BuildPerfFolderCandidates(const std::string& documents,
 }
 
 const std::vector<std::string>& PerfFolderCandidates() {
-    // Touched only from render calls on the host's render thread.
-    static std::vector<std::string> folders;
-    if (folders.empty())
-        folders = BuildPerfFolderCandidates(platform::DocumentsFolder(), platform::EnvironmentValue("OneDrive"),
-                                            platform::EnvironmentValue("USERPROFILE"),
-                                            platform::EnvironmentValue("PUBLIC"), platform::kPathSeparator);
+    // Built once, by whichever render thread comes first; the others wait for it.
+    static const std::vector<std::string> folders = BuildPerfFolderCandidates(
+        platform::DocumentsFolder(), platform::EnvironmentValue("OneDrive"), platform::EnvironmentValue("USERPROFILE"),
+        platform::EnvironmentValue("PUBLIC"), platform::kPathSeparator);
     return folders;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/ffgl_registration.h"
 #include "platform/os.h"
@@ -14,8 +15,10 @@ constexpr double kCheckPeriod = 3.0;   // seconds between looks at the switch
 constexpr double kWritePeriod = 5.0;   // seconds per log line
 constexpr double kScanAheadLimit = 10.0;  // a scan due further ahead than this is redone
 
-// The switch, shared by all instances for up to one check period.
+// The switch, shared by all instances for up to one check period, and so by render threads:
+// read and changed under its lock, which an instance takes once per check period, not per frame.
 struct PerfSwitch {
+    std::mutex mutex;
     bool enabled = false;
     std::string chosenFolder;  // empty: the current directory
     double nextScanTime = 0.0;
@@ -57,6 +60,7 @@ void StartWindow(PerfSampler& s, double now) {
 bool Check(PerfSampler& s, double now) {
     s.nextCheckTime = now + kCheckPeriod;
     PerfSwitch& state = Switch();
+    std::lock_guard<std::mutex> lock(state.mutex);
     if (now >= state.nextScanTime || state.nextScanTime - now > kScanAheadLimit)
         Scan(state, now);
     if (!state.enabled) {

@@ -1,5 +1,7 @@
 // Render-size RGBA8 targets shared by the instances of one GL context that render at one size.
 // Every user writes and consumes a pool target within one frame call, so sharing is safe.
+// Safe with several render threads, each in its own context: the process-wide list is locked,
+// an entry is used only in its own context.
 #pragma once
 
 #include <vector>
@@ -23,5 +25,5 @@ using PoolTargetRef = PoolEntry*;
 bool AcquirePoolTarget(PoolTargetRef& reference, GLint width, GLint height);
 void ReleasePoolTarget(PoolTargetRef& reference);
 
-// The pool itself, in creation order (for tests and diagnostics).
-const std::vector<PoolEntry*>& TargetPoolEntries();
+// A copy of the pool's list, in creation order (for tests and diagnostics).
+std::vector<PoolEntry*> TargetPoolEntries();

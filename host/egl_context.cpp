@@ -6,7 +6,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace qvhost {
 namespace {
@@ -23,7 +25,10 @@ void SetError(std::string* error, const std::string& text) {
 
 // EGL hands out one display per platform and a terminate ends it for everyone: count the
 // HeadlessGL objects using it and terminate with the last one.
-int gDisplayUsers = 0;
+std::atomic<int> gDisplayUsers{0};
+
+// glewInit fills process-wide entry points: one thread at a time.
+std::mutex gGlewMutex;
 
 // A terminate unloads Mesa's driver. Under AddressSanitizer the display stays open until
 // exit instead, so the leak check at exit still knows which blocks the driver allocated
@@ -144,8 +149,8 @@ bool HeadlessGL::MakeCurrent(ContextId id, std::string* error) {
         SetError(error, EglErrorText("eglMakeCurrent (no surface)"));
         return false;
     }
-    current_ = id;
     if (!contexts_[id].glewDone) {
+        std::lock_guard<std::mutex> lock(gGlewMutex);
         if (!LoadGlFunctions(error)) return false;
         contexts_[id].glewDone = true;
     }
@@ -154,7 +159,6 @@ bool HeadlessGL::MakeCurrent(ContextId id, std::string* error) {
 
 bool HeadlessGL::ReleaseCurrent() {
     if (display_ == nullptr) return true;
-    current_ = -1;
     return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
@@ -170,6 +174,13 @@ HeadlessGL::ContextId HeadlessGL::CreateAndMakeCurrent(std::string* error) {
     const ContextId id = CreateContext(error);
     if (id < 0 || !MakeCurrent(id, error)) return -1;
     return id;
+}
+
+HeadlessGL::ContextId HeadlessGL::Current() const {
+    const EGLContext current = eglGetCurrentContext();
+    for (size_t i = 0; i < contexts_.size(); ++i)
+        if (current != EGL_NO_CONTEXT && contexts_[i].context == current) return static_cast<ContextId>(i);
+    return -1;
 }
 
 void* HeadlessGL::NativeContext(ContextId id) const {

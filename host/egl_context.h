@@ -1,6 +1,10 @@
 // Headless OpenGL 4.1 core contexts through EGL on Mesa's surfaceless platform: no window,
 // no X server, no surface. One HeadlessGL owns the EGL display and any number of contexts;
 // tests use a second context to check what is shared per context.
+// Threads: each context is current on at most one thread, and several threads may each have
+// their own context current at once (MakeCurrent, ReleaseCurrent and Current answer for the
+// calling thread). Create and destroy contexts on one thread, and make each current once
+// before handing it to another thread, so that GLEW is loaded before the threads run.
 #pragma once
 
 #include <string>
@@ -36,7 +40,7 @@ public:
     // Convenience: open, create one context and make it current. Returns its id or -1.
     ContextId CreateAndMakeCurrent(std::string* error);
 
-    ContextId Current() const { return current_; }
+    ContextId Current() const;  // the calling thread's current context of this object, or -1
     void* NativeContext(ContextId id) const;  // the EGLContext, e.g. to compare with eglGetCurrentContext()
     std::string Describe() const;             // GL_VERSION and GL_RENDERER of the current context
 
@@ -47,7 +51,6 @@ private:
     };
     void* display_ = nullptr;     // EGLDisplay
     std::vector<Slot> contexts_;
-    ContextId current_ = -1;
 };
 
 // Loads GL entry points for the current context through GLEW as described above; usable on

@@ -1,10 +1,14 @@
 #include "platform/ffgl_dispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ffgl_plugin.h"
 #include "platform/ffgl_registration.h"
@@ -12,14 +16,28 @@
 
 namespace {
 
+// Hosts may render from several threads, each with its own GL context: every process-wide
+// structure here is locked. The locks are held for a lookup or a change of the structure, never
+// across a frame, so two threads only wait for each other while instances come and go.
+
+// The prototype: created under the exclusive lock, read under the shared one (PrototypeAccess).
+std::shared_mutex g_prototypeMutex;
 CFFGLPlugin* g_prototype = nullptr;
-FFLogCallback g_logCallback = nullptr;
+
+std::atomic<FFLogCallback> g_logCallback{nullptr};
 
 // Instances handed to the host. A handle the host passes back is only used when it is one of
-// these, so a stale or foreign pointer gets FF_FAIL instead of a crash.
-std::unordered_set<CFFGLPlugin*>& LiveInstances() {
-    static std::unordered_set<CFFGLPlugin*> instances;
-    return instances;
+// these, so a stale or foreign pointer gets FF_FAIL instead of a crash. Every call with a
+// handle looks it up under the shared lock; making and destroying an instance take the
+// exclusive one for the insert or erase alone.
+struct LiveInstanceSet {
+    std::shared_mutex mutex;
+    std::unordered_set<CFFGLPlugin*> instances;
+};
+
+LiveInstanceSet& LiveInstances() {
+    static LiveInstanceSet live;
+    return live;
 }
 
 const FFMixed kFail = FFMixedFromUInt(FF_FAIL);
@@ -27,17 +45,20 @@ const FFMixed kSuccess = FFMixedFromUInt(FF_SUCCESS);
 
 CFFGLPlugin* Instance(FFInstanceID id) {
     auto* plugin = static_cast<CFFGLPlugin*>(id);
-    if (!plugin || LiveInstances().count(plugin) == 0)
+    if (!plugin)
         return nullptr;
-    return plugin;
+    LiveInstanceSet& live = LiveInstances();
+    std::shared_lock<std::shared_mutex> lock(live.mutex);
+    return live.instances.count(plugin) != 0 ? plugin : nullptr;
 }
 
-// The table of codes 31, 35, 36 and 45: the instance's when a handle is given.
-const CFFGLPluginManager* ParameterTable(FFInstanceID id) {
-    if (id)
-        return Instance(id);
-    return PrototypeInstance();
-}
+// A new instance's starting values: the prototype's defaults, copied so that the prototype's
+// lock is not held while the instance compiles its programs.
+struct DefaultValue {
+    bool text = false;
+    std::string defaultText;
+    float value = 0.0f;
+};
 
 bool IsTextType(FFUInt32 type) {
     return type == FF_TYPE_TEXT || type == FF_TYPE_FILE;
@@ -48,25 +69,36 @@ T* Record(FFMixed input) {
     return static_cast<T*>(input.PointerValue);
 }
 
+std::vector<DefaultValue> PrototypeDefaults(bool* found) {
+    std::vector<DefaultValue> defaults;
+    PrototypeAccess prototype;
+    *found = prototype.Get() != nullptr;
+    if (!*found)
+        return defaults;
+    for (FFUInt32 i = 0; i < prototype.Get()->GetNumParams(); ++i) {
+        const FFGLParameterEntry* entry = prototype.Get()->GetParamEntry(i);
+        defaults.push_back(DefaultValue{IsTextType(entry->type), entry->defaultText, entry->defaultValue});
+    }
+    return defaults;
+}
+
 FFMixed Instantiate(const FFGLViewportStruct* viewport) {
     const FFGLPluginRegistration* registration = RegisteredPlugin();
-    CFFGLPlugin* prototype = PrototypeInstance();
-    if (!viewport || !registration || !prototype)
+    bool prototypeFound = false;
+    const std::vector<DefaultValue> defaults = PrototypeDefaults(&prototypeFound);
+    if (!viewport || !registration || !prototypeFound)
         return kFail;
     std::unique_ptr<CFFGLPlugin> plugin(registration->factory());
     if (!plugin)
         return kFail;
-    for (FFUInt32 i = 0; i < prototype->GetNumParams(); ++i) {
-        const FFGLParameterEntry* entry = prototype->GetParamEntry(i);
-        const FFUInt32 result = IsTextType(entry->type)
-                                    ? plugin->SetTextParameter(i, entry->defaultText.c_str())
-                                    : plugin->SetFloatParameter(i, entry->defaultValue);
+    for (FFUInt32 i = 0; i < defaults.size(); ++i) {
+        const FFUInt32 result = defaults[i].text ? plugin->SetTextParameter(i, defaults[i].defaultText.c_str())
+                                                 : plugin->SetFloatParameter(i, defaults[i].value);
         if (result != FF_SUCCESS)
             return kFail;
     }
     if (!platform::InitGLLoaderOnce())
         return kFail;
-    LiveInstances().reserve(LiveInstances().size() + 1);  // the insert below cannot throw
     bool initialised = false;
     try {
         initialised = plugin->InitGL(viewport) == FF_SUCCESS;
@@ -78,17 +110,30 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         plugin->DeInitGL();
         return kFail;
     }
-    LiveInstances().insert(plugin.get());
+    LiveInstanceSet& live = LiveInstances();
+    try {
+        std::unique_lock<std::shared_mutex> lock(live.mutex);
+        live.instances.insert(plugin.get());
+    } catch (...) {
+        plugin->DeInitGL();  // out of memory: no GL object may outlive the instance
+        throw;
+    }
     return FFMixedFromPointer(plugin.release());
 }
 
 FFMixed Deinstantiate(CFFGLPlugin* plugin) {
+    // Out of the set first: from here on the handle is stale for every thread.
+    {
+        LiveInstanceSet& live = LiveInstances();
+        std::unique_lock<std::shared_mutex> lock(live.mutex);
+        if (live.instances.erase(plugin) == 0)
+            return kFail;  // another thread destroyed it since the lookup
+    }
     if (plugin->IsConnected()) {
         plugin->Disconnect();
         plugin->SetConnected(false);
     }
     plugin->DeInitGL();
-    LiveInstances().erase(plugin);
     delete plugin;
     return kSuccess;
 }
@@ -116,7 +161,8 @@ FFMixed GetParameter(CFFGLPlugin* plugin, FFUInt32 index) {
 }
 
 FFMixed Capability(FFUInt32 capability) {
-    CFFGLPlugin* prototype = PrototypeInstance();
+    PrototypeAccess access;
+    const CFFGLPlugin* prototype = access.Get();
     if (!prototype)
         return kFail;
     switch (capability) {
@@ -180,7 +226,7 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
         answer = kSuccess;
         return true;
     case FF_INITIALISE_V2:
-        answer = PrototypeInstance() ? kSuccess : kFail;
+        answer = PrototypeAccess().Get() ? kSuccess : kFail;
         return true;
     case FF_GET_PLUGIN_CAPS:
         answer = Capability(input.UIntValue);
@@ -210,7 +256,11 @@ bool AnswerGlobal(FFUInt32 code, FFMixed input, FFInstanceID id, FFMixed& answer
                                   code == FF_GET_PARAMETER_ELEMENT_NAME ||
                                   code == FF_GET_PARAMETER_ELEMENT_VALUE ||
                                   code == FF_GET_PARAMETER_VISIBILITY;
-    const CFFGLPluginManager* table = perInstanceTable ? ParameterTable(id) : PrototypeInstance();
+    // Codes with a handle read that instance's table and leave the prototype alone.
+    std::optional<PrototypeAccess> prototype;
+    if (!perInstanceTable || !id)
+        prototype.emplace();
+    const CFFGLPluginManager* table = prototype ? prototype->Get() : Instance(id);
     const FFUInt32 index = input.UIntValue;
     switch (code) {
     case FF_GET_NUM_PARAMETERS:
@@ -385,29 +435,45 @@ FFMixed AnswerInstance(FFUInt32 code, FFMixed input, CFFGLPlugin* plugin) {
 
 }  // namespace
 
-CFFGLPlugin* PrototypeInstance() {
-    if (!g_prototype) {
-        if (const FFGLPluginRegistration* registration = RegisteredPlugin())
-            g_prototype = registration->factory();
+PrototypeAccess::PrototypeAccess() : lock_(g_prototypeMutex) {
+    // Made under the exclusive lock, then read under the shared one like any other query. A
+    // code 2 of another thread may come in between; then it is made again (a factory that
+    // fails leaves it null: the queries answer as without a plug-in).
+    for (int attempt = 0; !g_prototype && attempt < 3; ++attempt) {
+        lock_.unlock();
+        {
+            std::unique_lock<std::shared_mutex> exclusive(g_prototypeMutex);
+            if (!g_prototype) {
+                if (const FFGLPluginRegistration* registration = RegisteredPlugin())
+                    g_prototype = registration->factory();
+            }
+        }
+        lock_.lock();
     }
-    return g_prototype;
+    prototype_ = g_prototype;
 }
 
 bool HasPrototypeInstance() {
+    std::shared_lock<std::shared_mutex> lock(g_prototypeMutex);
     return g_prototype != nullptr;
 }
 
 void DestroyPrototypeInstance() {
-    delete g_prototype;
-    g_prototype = nullptr;
+    CFFGLPlugin* prototype = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> lock(g_prototypeMutex);
+        prototype = g_prototype;
+        g_prototype = nullptr;
+    }
+    delete prototype;
 }
 
 void StoreLogCallback(FFLogCallback callback) {
-    g_logCallback = callback;
+    g_logCallback.store(callback);
 }
 
 FFLogCallback StoredLogCallback() {
-    return g_logCallback;
+    return g_logCallback.load();
 }
 
 FFMixed DispatchPlugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs the whole test suite: the Windows DLL
 # under Wine (scripts/test-windows.sh) and, when that built and passed, its download archive
 # (scripts/package-windows.sh, checked by scripts/check-windows-package.sh), ctest, then the
-# same tests under the sanitizers and a bounded fuzzing run (scripts/test-sanitizers.sh).
+# same tests under the sanitizers and a bounded fuzzing run (scripts/test-sanitizers.sh), and
+# two render threads under ThreadSanitizer (scripts/test-threads.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +18,7 @@ fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 if [ "${QV_SKIP_SANITIZERS:-0}" != 1 ]; then
   scripts/test-sanitizers.sh
+  scripts/test-threads.sh
 fi
 if [ "$windows" -ne 0 ]; then
   echo "test.sh: the Windows test failed (scripts/test-windows.sh, output above)" >&2

@@ -14,8 +14,10 @@
 namespace ffglqs {
 namespace {
 
-// One buffer for every instance's display text, as hosts copy it straight away.
-char g_displayText[16];
+// The display text of the last query on this thread, for every instance: hosts copy it
+// straight away, and a host that queries from two threads must never get the other thread's
+// text. 16 characters and a terminator that is never written over.
+thread_local char g_displayText[17];
 
 bool IsTextParam(const Param& param) {
     return param.GetType() == FF_TYPE_TEXT || param.GetType() == FF_TYPE_FILE;
@@ -177,8 +179,9 @@ char* Plugin::GetParameterDisplay(FFUInt32 index) {
         return nullptr;
     char formatted[64];
     std::snprintf(formatted, sizeof formatted, "%f", static_cast<double>(params_[index]->GetValue()));
+    constexpr size_t kCharacters = sizeof g_displayText - 1;
     std::memset(g_displayText, 0, sizeof g_displayText);
-    std::memcpy(g_displayText, formatted, std::min(sizeof g_displayText, std::strlen(formatted)));
+    std::memcpy(g_displayText, formatted, std::min(kCharacters, std::strlen(formatted)));
     return g_displayText;
 }
 

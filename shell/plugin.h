@@ -21,6 +21,8 @@ public:
 
     FFUInt32 InitGL(const FFGLViewportStruct* viewport) override;
     FFUInt32 DeInitGL() override;
+    // "%f" of the value, cut to 16 characters; valid until the next display query on the
+    // calling thread. Null for text parameters and bad indices.
     char* GetParameterDisplay(FFUInt32 index) override;
     FFUInt32 SetFloatParameter(FFUInt32 index, float value) override;
     FFUInt32 SetTextParameter(FFUInt32 index, const char* value) override;

@@ -15,13 +15,14 @@ std::string ProgramCache::MakeKey(const std::string& vertex, const std::string& 
     return key;
 }
 
-ProgramCache::Entry* ProgramCache::Acquire(void* context, const std::string& key) {
+ProgramCache::Entry* ProgramCache::Acquire(void* context, const std::string& key, GLuint* program) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Entry& entry : entries_) {
         if (entry.context != context || entry.key != key || entry.program == 0)
             continue;
         if (glIsProgram(entry.program)) {
             ++entry.referenceCount;
+            *program = entry.program;
             return &entry;
         }
         // Deleted behind the cache's back: never hand it out again, and forget the name so

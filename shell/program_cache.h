@@ -1,5 +1,7 @@
 // Process-wide list of linked programs, shared by every ShaderProgram with the same GL context
-// and the same texts. One mutex guards the list; compiling and linking happen outside it.
+// and the same texts. One mutex guards the list, every entry's fields and counts, so render
+// threads of different contexts can use it at once; compiling and linking happen outside it.
+// Uniform locations are cached per ShaderProgram (an instance's own), never here.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +25,9 @@ public:
     // The key of a program: each text followed by the byte 0x01.
     static std::string MakeKey(const std::string& vertex, const std::string& geometry, const std::string& fragment);
 
-    // A live entry for (context, key) whose program still exists, with its count raised; or null.
-    Entry* Acquire(void* context, const std::string& key);
+    // A live entry for (context, key) whose program still exists, with its count raised and its
+    // program name in *program (read under the lock); or null.
+    Entry* Acquire(void* context, const std::string& key, GLuint* program);
     // Adds a freshly linked program with count 1.
     Entry* Insert(void* context, std::string key, GLuint program);
     // Drops one reference; the last one removes the entry and deletes its program.

@@ -36,9 +36,8 @@ ShaderProgram::CompileState ShaderProgram::BeginCompile(const std::string& verte
     Release();
 
     std::string key = ProgramCache::MakeKey(vertexText, geometryText, fragmentText);
-    if (ProgramCache::Entry* entry = ProgramCache::Instance().Acquire(platform::CurrentGLContext(), key)) {
+    if (ProgramCache::Entry* entry = ProgramCache::Instance().Acquire(platform::CurrentGLContext(), key, &program_)) {
         cacheEntry_ = entry;
-        program_ = entry->program;
         return CompileState::Ready;
     }
     if (!CreateAndLink(vertexText, geometryText, fragmentText)) {

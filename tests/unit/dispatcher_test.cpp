@@ -119,7 +119,7 @@ TEST(Dispatcher, NamesAndDefaultsComeFromThePrototype) {
 }
 
 TEST(Dispatcher, DeinitialiseThenQueryBuildsAFreshPrototype) {
-    ASSERT_NE(PrototypeInstance(), nullptr);
+    ASSERT_NE(PrototypeAccess().Get(), nullptr);
     EXPECT_EQ(Call(FF_DEINITIALISE, FFMixedFromUInt(0)), FF_SUCCESS);
     EXPECT_EQ(Call(FF_GET_NUM_PARAMETERS, FFMixedFromUInt(0)), 22u);
     EXPECT_STREQ(Text(FF_GET_PARAMETER_NAME, FFMixedFromUInt(18)), "Scope");

@@ -1,11 +1,12 @@
 // Parameter rules: option truncation and fallback, unclamped float storage, host-table
-// defaults, display text and display names.
+// defaults, display text (its buffer per thread) and display names.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "effects/imag_vantor.h"
 #include "shell/effect.h"
@@ -122,6 +123,26 @@ TEST(Params, DisplayTextOfOptionAndBadIndex) {
     effect.AddParam(ParamOption::Create("Choice", {{"x"}, {"y"}, {"z"}}, 2));
     EXPECT_STREQ(effect.GetParameterDisplay(0), "2.000000");
     EXPECT_EQ(effect.GetParameterDisplay(1), nullptr);
+}
+
+// A host that renders from two threads queries display text on both: the text one thread got
+// stays valid until that thread's next query, whatever the other thread asks meanwhile.
+TEST(Params, DisplayTextIsKeptPerThread) {
+    ParamsOnlyEffect first, second;
+    first.AddParam(ParamRange::Create("Value", 0.25f, {0.0f, 1.0f}));
+    second.AddParam(ParamRange::Create("Value", 0.75f, {0.0f, 1.0f}));
+    const char* mine = first.GetParameterDisplay(0);
+    ASSERT_NE(mine, nullptr);
+    const char* theirs = nullptr;
+    std::string theirText;
+    std::thread other([&] {
+        theirs = second.GetParameterDisplay(0);
+        theirText = theirs ? theirs : "";
+    });
+    other.join();
+    EXPECT_EQ(theirText, "0.750000");
+    EXPECT_STREQ(mine, "0.250000");
+    EXPECT_NE(static_cast<const void*>(mine), static_cast<const void*>(theirs));
 }
 
 TEST(Params, DisplayNamesReplaceUnderscores) {
