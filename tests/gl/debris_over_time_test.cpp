@@ -4,6 +4,7 @@
 // a jump where the particle clock wraps at 4,096 s. Measured on the GPU, state read back.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ protected:
     struct Kicks {
         double spread = 0;  // standard deviation of a kick component
         double drift = 0;   // mean over pieces of |the piece's mean kick| / spread
+        int fewestDistinct = 0;  // of the pieces, the fewest different kicks over the frames
     };
 
     // Every piece alive at rest without gravity before every frame: its velocity after the step
@@ -89,6 +91,7 @@ protected:
         still.size = 0.03f;
         still.lifeS = 1.0f;
         std::vector<double> sum(DebrisSystem::kPieces, 0.0);
+        std::vector<std::set<float>> distinct(DebrisSystem::kPieces);
         double all = 0.0, squares = 0.0;
         for (int f = 0; f < kFrames; ++f) {
             WritePieces(std::vector<Piece>(DebrisSystem::kPieces, still));
@@ -96,6 +99,7 @@ protected:
             const std::vector<Piece> pieces = ReadPieces();
             for (int i = 0; i < DebrisSystem::kPieces; ++i) {
                 sum[i] += pieces[i].vy;
+                distinct[i].insert(pieces[i].vy);
                 all += pieces[i].vy;
                 squares += double(pieces[i].vy) * pieces[i].vy;
             }
@@ -106,6 +110,9 @@ protected:
         for (double s : sum)
             k.drift += std::abs(s / kFrames) / std::max(k.spread, 1e-12);
         k.drift /= DebrisSystem::kPieces;
+        k.fewestDistinct = kFrames;
+        for (const auto& values : distinct)
+            k.fewestDistinct = std::min(k.fewestDistinct, int(values.size()));
         return k;
     }
 };
@@ -113,7 +120,7 @@ protected:
 TEST_F(DebrisOverTime, BirthsCandidatesAndTurbulenceLateInTheCounterAreAsAtTheStart) {
     // The first window starts near the beginning; the later ones where the old seed ran out of
     // float fraction bits (late in its 9,973-frame cycle) and far beyond it.
-    const uint32_t starts[] = {100, 5000, 9700, 1000000};
+    const uint32_t starts[] = {100, 5000, 9730, 1000000};
     Births early;
     Kicks earlyKicks;
     for (const uint32_t start : starts) {
@@ -133,6 +140,7 @@ TEST_F(DebrisOverTime, BirthsCandidatesAndTurbulenceLateInTheCounterAreAsAtTheSt
             EXPECT_NEAR(b.cells[c] / perCell, 1.0, 0.3) << at << ": births in cell " << c;
         EXPECT_NEAR(k.spread / earlyKicks.spread, 1.0, 0.15) << at << ": spread of the kicks";
         EXPECT_LT(k.drift, 0.25) << at << ": kicks that keep one direction for a piece";
+        EXPECT_GE(k.fewestDistinct, earlyKicks.fewestDistinct * 3 / 4) << at << ": a piece's kicks repeat";
     }
     EXPECT_LT(earlyKicks.drift, 0.25);
 }
