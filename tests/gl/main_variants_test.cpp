@@ -275,6 +275,16 @@ TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
 // every frame draws with specialised copies only, and nothing new is built.
 class MainVariantsEvening : public qvtest::GLTest {};
 
+long ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096 / (1024 * 1024);
+}
+
 TEST_F(MainVariantsEvening, EveryStateVisitedTwiceKeepsItsCopies) {
     if (!ShaderProgram::DriverCompilesInParallel())
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
@@ -297,6 +307,7 @@ TEST_F(MainVariantsEvening, EveryStateVisitedTwiceKeepsItsCopies) {
     };
     const FXBase& effect = *instance->Effect();
     const GLuint full = effect.GetMainShader().Program();
+    std::printf("resident memory before %ld MiB\n", ResidentMiB());
     for (int state = 0; state < 32; ++state) {
         visit(state);
         bool built = false;
@@ -308,6 +319,8 @@ TEST_F(MainVariantsEvening, EveryStateVisitedTwiceKeepsItsCopies) {
                            << " copies held)";
     }
     const int objectsAfterFirstPass = qvtest::LiveGLObjects();
+    std::printf("%zu copies held after the first pass; resident memory %ld MiB\n",
+                effect.GetMainVariants().Count(), ResidentMiB());
     int fullFrames = 0;
     for (int state = 0; state < 32; ++state) {
         visit(state);
