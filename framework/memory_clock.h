@@ -4,6 +4,8 @@
 // clock that goes back takes this clock back too, so the memory resets as it would on host time.
 #pragma once
 
+#include <cmath>
+
 class MemoryClock {
 public:
     static constexpr double kStillFrameSeconds = 1.0 / 60.0;
@@ -16,6 +18,8 @@ public:
         } else {
             const double step = hostTime - lastHostTime_;
             now_ += step == 0.0 ? kStillFrameSeconds : step;
+            if (!std::isfinite(now_))  // host times near the ends of double: follow the host again
+                now_ = hostTime;
         }
         lastHostTime_ = hostTime;
         return now_;

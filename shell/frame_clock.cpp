@@ -17,13 +17,14 @@ void FrameClock::Advance(bool demoClock, double hostTime, int64_t nowNanoseconds
         const float d = t - previousTime;
         // Jumps are clamped and backward steps (the wrap, a seek) count as no time.
         deltaTime = d > kMaxDemoDeltaSeconds ? kMaxDemoDeltaSeconds : (d > 0.0f ? d : 0.0f);
+        time = t;
     } else {
         // Nanoseconds stay exact in a double for 104 days; the step is taken before rounding.
         seconds = static_cast<double>(nowNanoseconds - startStamp) / 1e9;
         deltaTime = static_cast<float>(seconds - previousSeconds);
+        const double wrapped = std::fmod(seconds, kTimeWrapSeconds);
+        time = static_cast<float>(wrapped < 0.0 ? wrapped + kTimeWrapSeconds : wrapped);
     }
-    const double wrapped = std::fmod(seconds, kTimeWrapSeconds);
-    time = static_cast<float>(wrapped < 0.0 ? wrapped + kTimeWrapSeconds : wrapped);
     const double cycles = seconds * kGrainRate;
     grainPhase = static_cast<float>(cycles - std::floor(cycles));
     if (grainPhase >= 1.0f)
