@@ -16,7 +16,7 @@ std::string MainVariantKey::Text() const {
 
 float FoldedValue(float value, bool option) {
     // As GLSL's int( value + 0.5 ): truncation toward zero (an option value is never below -1).
-    return option ? std::trunc(value + 0.5f) : value;
+    return option ? std::trunc(value + 0.5f) + 0.0f : value;  // + 0: no key of its own for -0
 }
 
 std::string SpecialiseMainSource(const std::string& fullSource, const MainVariantKey& key) {

@@ -39,13 +39,13 @@ TEST(FrameClock, DemoClockWithoutHostTimeStaysAtZero) {
     EXPECT_EQ(clock.frame, 3);
 }
 
-TEST(FrameClock, WallClockCountsFromConstruction) {
+TEST(FrameClock, ClockCountsFromConstruction) {
     FrameClock clock;
     clock.startStamp = 5'000'000'000;
     clock.Advance(false, 999.0, 5'500'000'000);  // host time is ignored
     EXPECT_FLOAT_EQ(clock.time, 0.5f);
     EXPECT_FLOAT_EQ(clock.deltaTime, 0.5f);  // first frame: time since construction
-    clock.Advance(false, 999.0, 5'250'000'000);  // a wall clock set back gives a negative step
+    clock.Advance(false, 999.0, 5'250'000'000);  // a clock that went back gives a negative step
     EXPECT_FLOAT_EQ(clock.time, 0.25f);
     EXPECT_FLOAT_EQ(clock.deltaTime, -0.25f);
 }
