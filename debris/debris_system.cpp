@@ -20,7 +20,11 @@ const RenderTarget& DebrisSystem::EffectTarget() const {
 }
 
 float DebrisSystem::Seed() const {
-    return static_cast<float>(frameCounter_ % 9973u) * 0.61803f + 1.0f;
+    // 1 + 97 x fract(counter x golden ratio), the fraction exact in 32-bit integers (the view
+    // pass's smallStepSeed): every frame a new seed, and always as small as in the first frames,
+    // where the hashes' float fract keeps enough fraction bits.
+    const uint32_t fraction = frameCounter_ * 2654435769u;
+    return 1.0f + 97.0f * static_cast<float>(fraction >> 8) / 16777216.0f;
 }
 
 float DebrisSystem::Aspect() const {
@@ -122,7 +126,7 @@ void DebrisSystem::Release() {
 }
 
 void DebrisSystem::AdvanceClocks(float dt) {
-    particleClock_ = std::fmod(particleClock_ + dt, 4096.0f);
+    particleClock_ = std::fmod(particleClock_ + dt, 4096.0);  // in double: even steps late in the period
     ++frameCounter_;  // unsigned: wraps
 }
 
@@ -204,7 +208,7 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
             [&](ShaderProgram& p) {
                 p.SetUniform("culling", culling_ ? 1.0f : 0.0f);
                 p.SetUniform("aspect", aspect);
-                p.SetUniform("ptime", particleClock_);
+                p.SetUniform("ptime", ParticleClock());
                 p.SetUniform("lastDt", lastDt);
                 p.SetUniform("mLife", material.mLife);
                 p.SetUniform("mStretch", material.mStretch);

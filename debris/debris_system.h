@@ -77,8 +77,8 @@ public:
     const RenderTarget& Bins() const { return bins_; }
     int Current() const { return cur_; }
     uint32_t FrameCounter() const { return frameCounter_; }
-    float ParticleClock() const { return particleClock_; }
-    // Frame seed of the hashes: (counter mod 9973) * 0.61803 + 1.
+    float ParticleClock() const { return static_cast<float>(particleClock_); }
+    // Frame seed of the hashes: 1 + 97 x fract(counter x golden ratio), in 1 .. 98.
     float Seed() const;
     // Stored width / height of the effect target, 1.7778 before there is one.
     float Aspect() const;
@@ -108,5 +108,5 @@ private:
     int storedWidth_ = 0;
     int storedHeight_ = 0;
     uint32_t frameCounter_ = 0;
-    float particleClock_ = 0.0f;
+    double particleClock_ = 0.0;
 };

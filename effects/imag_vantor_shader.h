@@ -15,7 +15,7 @@ float tick( float r ) { return floor( time * r ); }
 // per-pixel noise in -amt/2 .. amt/2 that changes every frame
 float grain( float amt )
 {
-    return ( hash21( gl_FragCoord.xy + fract( time * 13.7 ) * 97.0 ) - 0.5 ) * amt;
+    return ( hash21( gl_FragCoord.xy + fxGrainPhase * 97.0 ) - 0.5 ) * amt;  // fxGrainPhase = fract( time * 13.7 )
 }
 
 vec3 rgb2hsv( vec3 c )

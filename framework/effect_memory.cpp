@@ -63,7 +63,7 @@ void FXBase::RunHistStage(FrameState& frame) {
         reset = true;
     }
 
-    const double now = GetHostTime();
+    const double now = memoryClock_.Now();
     double elapsed = 1e9;
     if (lastEchoTime_ < 0.0) {
         reset = true;
@@ -147,7 +147,7 @@ void FXBase::RunStateStage(FrameState& frame) {
         }
     }
 
-    const double now = GetHostTime();
+    const double now = memoryClock_.Now();
     const double elapsed = now - lastStateTime_;
     const bool reset = lastStateTime_ < 0.0 || elapsed < 0.0 || elapsed > kStatePauseSeconds || recreated;
     if (!reset) {
@@ -200,7 +200,7 @@ void FXBase::BindMemoryTextures(ShaderProgram& program, TextureUnitSet& textures
     if (historyFrames_ > 0 && echoWidth_ > 0) {
         static const char* const kEchoNames[kEchoSlots] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
         const int slots = historyFrames_;
-        const double now = GetHostTime();
+        const double now = memoryClock_.Now();
         float age[kEchoSlots];
         for (int i = 0; i < kEchoSlots; ++i) {
             // Fewer slots than names: the older names repeat the oldest slot.

@@ -58,6 +58,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     frame.hostViewport.Apply();
     AfterFields();
     BeginStage(kHist);
+    memoryClock_.Advance(GetHostTime());
     RunHistStage(frame);
     beatClock_ = barClock_.Advance(GetBarPhase());
     BeginStage(kPre);
@@ -208,8 +209,9 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
     key.switches.inputGuard = frame.inputGuard;
     for (const ffglqs::Param* param : foldedParams_) {
         const float value = param->GetValue();
-        if (dynamic_cast<const ffglqs::ParamOption*>(param) || value == 0.0f)
-            key.folded.push_back({param->GetName(), value});
+        const bool option = dynamic_cast<const ffglqs::ParamOption*>(param) != nullptr;
+        if (option || value == 0.0f)
+            key.folded.push_back({param->GetName(), FoldedValue(value, option)});
     }
     return key;
 }
@@ -283,10 +285,10 @@ void FXBase::DrawMainProgram(ShaderProgram& program, const FrameState& frame, Te
         textures.Bind(program, 5, analysis_.CurrentPhysics().texture, "physField");
     if (genericInertia_) {
         if (frame.bigOutput && analysis_.inertiaTarget.Exists())
-            textures.Bind(program, 15, analysis_.inertiaTarget.texture, "inertiaField");
+            textures.Bind(program, kInertiaFieldUnit, analysis_.inertiaTarget.texture, "inertiaField");
         glUniform1f(program.UniformLocation("fxInertiaPre"), frame.bigOutput ? 1.0f : 0.0f);
         if (frame.inertiaReach)
-            textures.Bind(program, 7, analysis_.inertiaReach.texture, "inertiaReach");
+            textures.Bind(program, kInertiaReachUnit, analysis_.inertiaReach.texture, "inertiaReach");
         glUniform1f(program.UniformLocation("fxInertiaReach"), frame.inertiaReach ? 1.0f : 0.0f);
     }
     // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.

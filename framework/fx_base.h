@@ -16,6 +16,7 @@
 #include "gl/pass_runner.h"
 #include "gl/target_pool.h"
 #include "framework/main_variants.h"
+#include "framework/memory_clock.h"
 #include "shell/effect.h"
 #include "shell/frame_input.h"
 
@@ -215,7 +216,8 @@ private:
     int echoWidth_ = 0;  // recorded slot size; 0 x 0 while the slots are not all there
     int echoHeight_ = 0;
     int echoWriteIndex_ = 0;  // slot the next capture writes; the newest is the one before
-    double echoCaptureTime_[kEchoSlots] = {0.0, 0.0, 0.0, 0.0};  // host time of each capture
+    MemoryClock memoryClock_;  // echo and state times below are on this clock
+    double echoCaptureTime_[kEchoSlots] = {0.0, 0.0, 0.0, 0.0};  // memory time of each capture
     double lastEchoTime_ = -1.0;                                  // negative: none yet
     RenderTarget preTarget_;
     int preWidth_ = 0;  // recorded pre size
@@ -223,7 +225,7 @@ private:
     TargetPair stateTargets_;  // current = the newest memory
     int stateWidth_ = 0;       // recorded state size
     int stateHeight_ = 0;
-    double lastStateTime_ = -1.0;  // host time of the previous state step; negative: none
+    double lastStateTime_ = -1.0;  // memory time of the previous state step; negative: none
     float stateDtValue_ = 1.0f / 60.0f;
 
     // ---- Diagnostics ----

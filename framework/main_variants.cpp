@@ -1,5 +1,7 @@
 #include "framework/main_variants.h"
 
+#include <cmath>
+
 #include "shell/glsl_text.h"
 
 std::string MainVariantKey::Text() const {
@@ -10,6 +12,11 @@ std::string MainVariantKey::Text() const {
     for (const FoldedUniform& uniform : folded)
         text += " " + uniform.name + "=" + GlslFloatLiteral(uniform.value);
     return text;
+}
+
+float FoldedValue(float value, bool option) {
+    // As GLSL's int( value + 0.5 ): truncation toward zero (an option value is never below -1).
+    return option ? std::trunc(value + 0.5f) + 0.0f : value;  // + 0: no key of its own for -0
 }
 
 std::string SpecialiseMainSource(const std::string& fullSource, const MainVariantKey& key) {
@@ -46,17 +53,29 @@ ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key) {
     auto found = variants_.find(name);
     if (found == variants_.end()) {
         if (variants_.size() >= kMaxVariants)
-            return nullptr;
-        auto variant = std::make_unique<BackgroundProgram>();
-        variant->Begin(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
+            EvictLeastRecentlyUsed();
+        Variant variant{std::make_unique<BackgroundProgram>(), 0};
+        variant.program->Begin(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
         found = variants_.emplace(name, std::move(variant)).first;
     }
-    // A copy that fails to build stays failed; the full program draws that state for good.
-    return found->second->Built();
+    found->second.lastUse = ++uses_;
+    // A copy that fails to build stays failed (until evicted); the full program draws that state.
+    return found->second.program->Built();
+}
+
+void MainProgramVariants::EvictLeastRecentlyUsed() {
+    auto oldest = variants_.begin();
+    for (auto it = variants_.begin(); it != variants_.end(); ++it)
+        if (it->second.lastUse < oldest->second.lastUse)
+            oldest = it;
+    if (oldest == variants_.end())
+        return;
+    oldest->second.program->Release();  // the cache deletes the GL program with its last user
+    variants_.erase(oldest);
 }
 
 void MainProgramVariants::Release() {
     for (auto& entry : variants_)
-        entry.second->Release();
+        entry.second.program->Release();
     variants_.clear();
 }

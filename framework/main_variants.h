@@ -2,9 +2,10 @@
 // controls, and the controls an effect asks to fold, become compile-time constants in a copy of the
 // main text, so a software renderer does not pay for code no pixel runs. The full program draws
 // every frame until the copy for the current controls is built; copies are kept, so a control that
-// flips back finds its copy ready.
+// flips back finds its copy ready. When the cap is reached the least recently used copy makes room.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +24,9 @@ struct MainSwitches {
     bool inputGuard = true;       // the input has padding, or does not clamp to its edge
 };
 
-// A float parameter uniform replaced by its current value.
+// A float parameter uniform replaced by its current value. An option folds as the element its
+// value selects the way the framework's shaders round it, int( value + 0.5 ): values a host sends
+// between elements share the copy of that element (FoldedValue).
 struct FoldedUniform {
     std::string name;
     float value = 0.0f;
@@ -35,6 +38,9 @@ struct MainVariantKey {
     std::string Text() const;  // also names the variant in the map
 };
 
+// The value a folded uniform enters the key with: options rounded to their element, ranges as they are.
+float FoldedValue(float value, bool option);
+
 // The full main text with the key's constants in place of the switches and uniforms it names.
 // Parts of the key the text does not contain (a switch compiled to 0 already, a uniform the effect
 // lacks) leave it as it is.
@@ -42,13 +48,17 @@ std::string SpecialiseMainSource(const std::string& fullSource, const MainVarian
 
 class MainProgramVariants {
 public:
-    // At most this many copies per instance; later new states draw with the full program.
-    static constexpr size_t kMaxVariants = 12;
+    // At most this many copies per instance (each a linked program: the memory stays bounded).
+    // A new state beyond it takes the place of the copy drawn longest ago. Enough for every
+    // palette with and without Volume 3D, Studio 3D and the reveal, each with and without the
+    // inertia code (64), with room for the input guard and inertia states around them.
+    static constexpr size_t kMaxVariants = 96;
 
     // The texts the full program was built from; variants start empty.
     void Configure(std::string vertexText, std::string fullFragmentText, bool enabled);
     // A built copy for key, or null: then the caller draws with the full program. The first
-    // request starts the build, later ones look whether the driver has finished.
+    // request starts the build (releasing the least recently used copy at the cap), later ones
+    // look whether the driver has finished. Every request counts as a use.
     ShaderProgram* Find(const MainVariantKey& key);
     void Release();
 
@@ -56,9 +66,15 @@ public:
     size_t Count() const { return variants_.size(); }
 
 private:
+    struct Variant {
+        std::unique_ptr<BackgroundProgram> program;
+        uint64_t lastUse = 0;
+    };
+    void EvictLeastRecentlyUsed();
 
     bool enabled_ = false;
     std::string vertexText_;
     std::string fullFragmentText_;
-    std::map<std::string, std::unique_ptr<BackgroundProgram>> variants_;
+    std::map<std::string, Variant> variants_;
+    uint64_t uses_ = 0;
 };

@@ -7,6 +7,12 @@
 #include "platform/gl.h"
 #include "shell/shader_program.h"
 
+// The framework's own texture units of the main pass that no effect is promised (effects may bind
+// theirs on 2, 7, 13 and 14 in BindExtras). The reach tiles serve only frames below 4 million
+// pixels and the low-passed inertia field only larger ones, so the two share a unit.
+constexpr GLuint kInertiaFieldUnit = 15;
+constexpr GLuint kInertiaReachUnit = 15;
+
 class TextureUnitSet {
 public:
     TextureUnitSet() = default;

@@ -26,6 +26,7 @@ uniform vec4 echoAge;
 uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
+uniform float fxGrainPhase;      // fract(clock seconds x 13.7), exact however long the clock runs
 #define PI  3.14159265359
 #define TAU 6.28318530718
 uniform sampler2D brandTex;      // one text line per row, coverage in r
@@ -204,9 +205,9 @@ float fbm3( vec3 p )
 // ---- colour and input ----
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 
-// Reads stop at the centres of the outermost visible texels: a host texture may be larger than
-// its picture, and linear filtering across the picture's edge would blend that padding in (or,
-// with a repeating texture, the opposite edge). A program built for a texture without padding
+// Reads stop at the centres of the outermost visible texels on all four sides: a host texture may
+// be larger than its picture, and linear filtering across the picture's edge would blend that
+// padding in (or, with a repeating texture, the opposite edge, also at the left and bottom). A program built for a texture without padding
 // that clamps to its edge has FX_INPUT_GUARD 0: there the plain read gives the same texels.
 #ifndef FX_INPUT_GUARD
 #define FX_INPUT_GUARD 1
@@ -214,8 +215,8 @@ float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 vec4 srcPM( vec2 p )
 {
 #if FX_INPUT_GUARD
-    vec2 lastTexel = maxUV - 0.5 / vec2( textureSize( inputTexture, 0 ) );
-    return texture( inputTexture, min( clamp( p, 0.0, 1.0 ) * maxUV, lastTexel ) );
+    vec2 halfTexel = 0.5 / vec2( textureSize( inputTexture, 0 ) );
+    return texture( inputTexture, min( max( clamp( p, 0.0, 1.0 ) * maxUV, halfTexel ), maxUV - halfTexel ) );
 #else
     return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV );
 #endif
@@ -356,7 +357,11 @@ vec4 rimTube3( vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, flo
     float hw = 0.05 + 0.14 * width;
     float cb = 0.5 + 0.2 * inset;
     vec2 pp = uv * vec2( ASPECT(), 1.0 );
-    float nz = ( fbm2( 7.0 * pp + vec2( 0.0, 0.1 * time ) ) - 0.5 ) * lumpy * 1.2;
+    // The lumps drift at 0.1 noise cells per second on a circle that closes every 4096 s, the
+    // period `time` wraps at: seamless, and small enough for float however long the show runs.
+    const float rimTurn = 6.28318530718 / 4096.0;
+    vec2 drift = ( 0.1 / rimTurn ) * vec2( 1.0 - cos( rimTurn * time ), sin( rimTurn * time ) );
+    float nz = ( fbm2( 7.0 * pp + drift ) - 0.5 ) * lumpy * 1.2;
 
     float b = field( uv ).b;
     float w = 1.0 - abs( b - cb ) / hw + nz;

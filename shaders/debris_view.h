@@ -44,6 +44,25 @@ float h21( vec2 p )
     return fract( p.x * p.y );
 }
 
+// A small number for the hashes from a step counter: 1 + 97 x fract( n x golden ratio ), the
+// fraction taken exactly in 32-bit integers. A step's hash input stays as small as at the start
+// of the clock, where float keeps enough fraction bits, however far the counter has run.
+float smallStepSeed( uint n )
+{
+    return 1.0 + 97.0 * float( ( n * 2654435769u ) >> 8u ) / 16777216.0;
+}
+
+// sin( rate x ptime + offset ) with the rate rounded to whole turns per 4096 s, the period the
+// particle clock wraps at, so the wave runs on across the wrap. The turns of the whole seconds
+// are counted in integers: the phase stays exact late in the period.
+float clockWave( float rate, float offset )
+{
+    uint turns = uint( rate * ( 4096.0 / 6.28318530718 ) + 0.5 );
+    float whole = floor( ptime );
+    float cycles = float( ( uint( whole ) * turns ) & 4095u ) / 4096.0 + ( ptime - whole ) * float( turns ) / 4096.0;
+    return sin( 6.28318530718 * fract( cycles ) + offset );
+}
+
 void main()
 {
     int i = int( gl_FragCoord.x );
@@ -103,16 +122,16 @@ void main()
             }
             else if ( mShape == 5 )
             {
-                float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + 5.0 * ph );
+                float tw = 0.55 + 0.45 * clockWave( 14.0 + 10.0 * fract( ph ), 5.0 * ph );
                 o.x = mix( 1.0, tw, mTwinkle );
             }
             else if ( mShape == 6 )
-                o.xy = vec2( mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle ),
+                o.xy = vec2( mix( 1.0, 0.7 + 0.3 * clockWave( 30.0, 7.0 * ph ), mTwinkle ),
                              smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) ) );
             else if ( mShape == 7 )
                 o.x = 0.8 + 0.4 * h21( vec2( float( i ), 3.0 ) );
             else if ( mShape != 0 && mShape != 2 && mShape != 3 )
-                o.x = h21( vec2( float( i ), floor( 15.0 * ptime ) ) ) < 0.18 ? 1.0 : 0.0;
+                o.x = h21( vec2( float( i ), smallStepSeed( uint( floor( 15.0 * ptime ) ) ) ) ) < 0.18 ? 1.0 : 0.0;
         }
         else if ( row == 7 )
         {

@@ -52,7 +52,7 @@ void HsvToRgb(float hue, float saturation, float value, float& r, float& g, floa
 }
 
 Plugin::Plugin() : fragmentHeader_(kStandardFragmentHeader), vertexShader_(kEffectVS) {
-    clock_.startStamp = platform::WallClockNanoseconds();
+    clock_.startStamp = platform::MonotonicNanoseconds();
 }
 
 Plugin::~Plugin() = default;
@@ -141,10 +141,12 @@ void Plugin::SendStandardUniforms(ShaderProgram& program) const {
                 static_cast<float>(viewport.height));
     glUniform1f(program.UniformLocation("bpm"), GetBpm());
     glUniform1f(program.UniformLocation("phase"), GetBarPhase());
+    // Programs that declare it (the shared library does) get the grain phase worked out in double.
+    glUniform1f(program.UniformLocation("fxGrainPhase"), clock_.grainPhase);
 }
 
 void Plugin::UpdateClock() {
-    clock_.Advance(DemoClockEnabled(), GetHostTime(), platform::WallClockNanoseconds());
+    clock_.Advance(DemoClockEnabled(), GetHostTime(), platform::MonotonicNanoseconds());
 }
 
 FFUInt32 Plugin::InitGL(const FFGLViewportStruct* viewport) {

@@ -153,6 +153,60 @@ TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceTheCopie
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsWithBoth);
 }
 
+// Option values a host sends between elements (automation ramps) select the element the shader
+// rounds them to: they share that element's copy instead of filling the cache, and draw the same.
+TEST_F(MainVariants, OptionValuesBetweenElementsShareTheElementsCopy) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    SetBoth("Palette", 1.0f);
+    for (int n = 0; n < 40 && !special_->Effect()->LastMainDrewPair(); ++n)
+        EXPECT_LE(FrameDifference(20, 20), 1);
+    ASSERT_TRUE(special_->Effect()->LastMainDrewPair()) << "the copies of Thermal were not built";
+    const size_t copies = special_->Effect()->GetMainVariants().Count();
+    for (const float value : {1.2f, 1.4f, 1.45f, 0.5f, 0.9f}) {
+        SetBoth("Palette", value);
+        EXPECT_LE(FrameDifference(20, 20), 1) << "Palette " << value;
+        EXPECT_TRUE(SpecialDrewWithACopy()) << "Palette " << value;
+        EXPECT_EQ(special_->Effect()->GetMainVariants().Count(), copies) << "Palette " << value;
+    }
+    // 1.6 rounds to the next element: a copy of its own, drawing what the full program draws.
+    SetBoth("Palette", 1.6f);
+    for (int n = 0; n < 40; ++n)
+        EXPECT_LE(FrameDifference(20, 20), 1) << "Palette 1.6, frame " << n;
+    EXPECT_GT(special_->Effect()->GetMainVariants().Count(), copies);
+}
+
+// The input edge guard stops reads at the outermost texel centres on all four sides: a repeating
+// host texture gives the same picture as one that clamps to its edge, also along the left and
+// bottom edges, where the blur's taps reach past the picture.
+TEST_F(MainVariants, RepeatingAndClampedInputsGiveTheSamePicture) {
+    qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, 20, kFps);
+    // A white last row and column: reads past the left or bottom edge would wrap onto them.
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (x == kW - 1 || y == kH - 1)
+                std::fill_n(&picture.rgba[(size_t(y) * kW + x) * 4], 4, uint8_t(255));
+    std::vector<uint8_t> frames[2];
+    int k = 0;
+    for (const GLint wrap : {GL_CLAMP_TO_EDGE, GL_REPEAT}) {
+        auto input = qvhost::InputTexture::Create(picture);
+        glBindTexture(GL_TEXTURE_2D, input.Name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        full_->SetTime(1.0);
+        ASSERT_TRUE(full_->Frame(input.Name(), kW, kH, fullTarget_));
+        frames[k++] = fullTarget_.ReadRGBA8();
+    }
+    int most = 0, where = -1;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+        if (std::abs(int(frames[0][i]) - int(frames[1][i])) > most) {
+            most = std::abs(int(frames[0][i]) - int(frames[1][i]));
+            where = int(i / 4);
+        }
+    EXPECT_LE(most, 1) << "at pixel (" << where % kW << ", " << where / kW << ")";
+}
+
 // Without a copy built, or when the copy fails, the full program draws: a broken text never
 // reaches a frame.
 TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
@@ -172,6 +226,113 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
                   "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n", false);
     EXPECT_EQ(off.Find(key), nullptr);
     EXPECT_EQ(off.Count(), 0u);
+}
+
+// When the cap is reached, the copy used longest ago makes room, and its GL program is deleted;
+// the copies in use stay. The number of programs (and so the memory) stays bounded.
+TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
+    const int objectsBefore = qvtest::LiveGLObjects();
+    MainProgramVariants variants;
+    variants.Configure("#version 410 core\nlayout( location = 0 ) in vec4 p;\nvoid main() { gl_Position = p; }\n",
+                       "#version 410 core\nout vec4 fragColor;\nuniform float level;\nvoid main() { fragColor = vec4( level ); }\n",
+                       true);
+    const auto keyOf = [](int k) {
+        MainVariantKey key;
+        key.folded.push_back({"level", float(k) / 1024.0f});
+        return key;
+    };
+    const auto build = [&](int k) -> GLuint {
+        for (int poll = 0; poll < 2000; ++poll) {
+            if (ShaderProgram* program = variants.Find(keyOf(k)))
+                return program->Program();
+            glFinish();
+        }
+        return 0;
+    };
+    const int cap = int(MainProgramVariants::kMaxVariants);
+    const GLuint first = build(0);
+    ASSERT_NE(first, 0u);
+    for (int k = 1; k < cap; ++k)
+        ASSERT_NE(build(k), 0u) << "copy " << k;
+    EXPECT_EQ(build(0), first);  // used again: now the most recent
+    ASSERT_NE(build(cap), 0u);   // one more: copy 1, the least recently used, goes
+    EXPECT_EQ(variants.Count(), size_t(cap));
+    EXPECT_TRUE(glIsProgram(first));
+    EXPECT_EQ(build(0), first) << "the copy in use was evicted";
+    for (int k = cap + 1; k < cap + 8; ++k)
+        ASSERT_NE(build(k), 0u) << "copy " << k;
+    EXPECT_EQ(variants.Count(), size_t(cap));
+    const int objectsAtCap = qvtest::LiveGLObjects();
+    for (int k = cap + 8; k < cap + 40; ++k)
+        ASSERT_NE(build(k), 0u) << "copy " << k;
+    EXPECT_EQ(qvtest::LiveGLObjects(), objectsAtCap) << "evicted programs must be deleted";
+    variants.Release();
+    EXPECT_EQ(qvtest::LiveGLObjects(), objectsBefore);
+}
+
+// An evening of a VJ: every palette, with and without Volume 3D, Studio 3D and the reveal (32
+// states), visited once until each state's copies are built, then once more: on the second pass
+// every frame draws with specialised copies only, and nothing new is built.
+class MainVariantsEvening : public qvtest::GLTest {};
+
+long ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096 / (1024 * 1024);
+}
+
+TEST_F(MainVariantsEvening, EveryStateVisitedTwiceKeepsItsCopies) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    constexpr int kSmallW = 240, kSmallH = 8;  // wide: a small analysis field (480 x 16)
+    auto instance = std::make_unique<InProcessInstance>(kSmallW, kSmallH);
+    ASSERT_NE(instance->Effect(), nullptr);
+    instance->Set("Grain", 0.0f);
+    auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
+    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    double time = 0.0;
+    const auto frame = [&]() {
+        instance->SetTime(time += 1.0 / 60.0);
+        return instance->Frame(input.Name(), kSmallW, kSmallH, target);
+    };
+    const auto visit = [&](int state) {
+        instance->Set("Palette", float(state & 3));
+        instance->Set("Volume_3D", state & 4 ? 0.6f : 0.0f);
+        instance->Set("Studio_3D", state & 8 ? 0.8f : 0.0f);
+        instance->Set("Motion_Mode", state & 16 ? 1.0f : 0.0f);
+    };
+    const FXBase& effect = *instance->Effect();
+    const GLuint full = effect.GetMainShader().Program();
+    std::printf("resident memory before %ld MiB\n", ResidentMiB());
+    for (int state = 0; state < 32; ++state) {
+        visit(state);
+        bool built = false;
+        for (int n = 0; n < 400 && !built; ++n) {
+            ASSERT_TRUE(frame());
+            built = effect.LastMainDrewPair();  // both copies of the state are drawing
+        }
+        ASSERT_TRUE(built) << "state " << state << ": copies not built (" << effect.GetMainVariants().Count()
+                           << " copies held)";
+    }
+    const int objectsAfterFirstPass = qvtest::LiveGLObjects();
+    std::printf("%zu copies held after the first pass; resident memory %ld MiB\n",
+                effect.GetMainVariants().Count(), ResidentMiB());
+    int fullFrames = 0;
+    for (int state = 0; state < 32; ++state) {
+        visit(state);
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(frame());
+            fullFrames += effect.LastMainProgram() == full || !effect.LastMainDrewPair();
+        }
+    }
+    EXPECT_EQ(fullFrames, 0) << "frames of the second pass not drawn with both specialised copies";
+    EXPECT_LE(effect.GetMainVariants().Count(), MainProgramVariants::kMaxVariants);
+    EXPECT_EQ(qvtest::LiveGLObjects(), objectsAfterFirstPass);
+    target.Destroy();
 }
 
 }  // namespace
@@ -218,6 +379,29 @@ std::pair<float, float> NineTapDisplacement(const qvtest::FloatPicture& phys, fl
 }
 
 class InertiaReach : public qvtest::GLTest {};
+
+// The reach tiles are the framework's own texture: they sit on a unit the main pass keeps for the
+// framework, never on one of the units an effect may bind in BindExtras (2, 7, 13, 14).
+TEST_F(InertiaReach, TilesSitOnAUnitNoEffectIsPromised) {
+    InProcessInstance instance(kW, kH);
+    ASSERT_NE(instance.Effect(), nullptr);
+    auto target = qvhost::HostFramebuffer::Create(kW, kH);
+    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, 5, kFps));
+    instance.SetTime(0.5);
+    ASSERT_TRUE(instance.Frame(input.Name(), kW, kH, target));
+    const GLuint program = instance.Effect()->LastMainProgram();
+    const GLint location = glGetUniformLocation(program, "inertiaReach");
+    ASSERT_GE(location, 0);
+    GLint unit = -1;
+    glGetUniformiv(program, location, &unit);
+    for (const GLint promised : {2, 7, 13, 14})
+        EXPECT_NE(unit, promised);
+    // The units the main pass binds itself whenever they exist, apart from the inertia field,
+    // which the reach tiles never meet (one serves frames above 4 million pixels, the other below).
+    for (const GLint framework : {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12})
+        EXPECT_NE(unit, framework);
+    target.Destroy();
+}
 
 // Every output pixel whose tile is not marked would get exactly no displacement from the nine taps,
 // so skipping them changes nothing; while the body moves some tiles are marked and some are not.

@@ -166,6 +166,9 @@ TEST_F(PerfLog, LineFormatWithAndWithoutGpuTimes) {
     g_nowNanoseconds = base_;
     g_stepNanoseconds = 5 * kSecond;
     Frame(*instance, 16.0, 0, Show::Input, 32, 18);
+    // The frame's last clock read (the sampler's end of the frame) closed the window; the frame
+    // clock reads the same clock too, so the count of reads is not assumed here.
+    const double windowStart = static_cast<double>(g_nowNanoseconds - g_stepNanoseconds - base_) / kSecond;
     g_stepNanoseconds = 0;
     const std::string after = LocalNow();
     auto lines = Lines(0);
@@ -179,7 +182,6 @@ TEST_F(PerfLog, LineFormatWithAndWithoutGpuTimes) {
     EXPECT_LE(stamp, after);
 
     // The next window, with the GPU finished after every frame: its timestamps are read.
-    const double windowStart = 5.0;
     for (int i = 1; i <= 5; ++i) {
         FrameAt(*instance, windowStart + i);
         glFinish();

@@ -35,6 +35,9 @@ enum class Show {
     PrePicture = 18,
     StateTexelX = 19,
     PreTexelX = 20,
+    Time = 21,        // the standard uniforms time and deltaTime, float bits
+    DeltaTime = 22,
+    GrainPhase = 23,  // fxGrainPhase of the shared library, float bits
 };
 
 using QvConfigureFunc = void (*)(const QvMemoryEffectConfig*);

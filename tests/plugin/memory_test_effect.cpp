@@ -51,6 +51,9 @@ void main()
     else if( show == 18 ) c = preCell( uv );
     else if( show == 19 ) c = showFloat( stateTexel.x );
     else if( show == 20 ) c = showFloat( preTexel.x );
+    else if( show == 21 ) c = showFloat( time );
+    else if( show == 22 ) c = showFloat( deltaTime );
+    else if( show == 23 ) c = showFloat( fxGrainPhase );
     fragColor = c;
 }
 )GLSL";

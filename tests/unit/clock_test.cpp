@@ -1,5 +1,9 @@
-// The frame clock (demo clock on host time, or the wall clock) and the bar clock.
+// The frame clock (demo clock on host time, or the monotonic clock) and the bar clock; the
+// clock's uses (deltaTime, the grain phase, the rim's drift) as smooth at day 30 as at minute 1.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
 
 #include "framework/bar_clock.h"
 #include "shell/frame_clock.h"
@@ -35,15 +39,62 @@ TEST(FrameClock, DemoClockWithoutHostTimeStaysAtZero) {
     EXPECT_EQ(clock.frame, 3);
 }
 
-TEST(FrameClock, WallClockCountsFromConstruction) {
+TEST(FrameClock, ClockCountsFromConstruction) {
     FrameClock clock;
     clock.startStamp = 5'000'000'000;
     clock.Advance(false, 999.0, 5'500'000'000);  // host time is ignored
     EXPECT_FLOAT_EQ(clock.time, 0.5f);
     EXPECT_FLOAT_EQ(clock.deltaTime, 0.5f);  // first frame: time since construction
-    clock.Advance(false, 999.0, 5'250'000'000);  // a wall clock set back gives a negative step
+    clock.Advance(false, 999.0, 5'250'000'000);  // a clock that went back gives a negative step
     EXPECT_FLOAT_EQ(clock.time, 0.25f);
     EXPECT_FLOAT_EQ(clock.deltaTime, -0.25f);
+}
+
+// The rim's noise offset as the shared library computes it from `time` (float, as the GPU does).
+void RimDrift(float time, float& x, float& y) {
+    const float turn = 6.28318530718f / 4096.0f;
+    x = (0.1f / turn) * (1.0f - std::cos(turn * time));
+    y = (0.1f / turn) * std::sin(turn * time);
+}
+
+// 600 frames at 60 fps from a clock that has run `start` seconds: every step is 1/60 s, the grain
+// phase differs in every frame, the rim drifts by 0.1/60 noise cells a frame; the same at minute 1,
+// one hour, seven days and thirty days, and across the 4096 s wrap of `time`.
+TEST(FrameClock, KeepsItsPrecisionForDays) {
+    const double starts[] = {60.0, 3600.0, 7 * 86400.0, 30 * 86400.0, 4096.0 * 600 - 5.0};
+    for (const double start : starts) {
+        FrameClock clock;
+        clock.startStamp = 1'000'000'000;
+        const auto stamp = [&](int n) { return clock.startStamp + int64_t(std::llround((start + n / 60.0) * 1e9)); };
+        clock.Advance(false, 0.0, stamp(0));
+        std::set<float> phases;
+        float lastX, lastY;
+        RimDrift(clock.time, lastX, lastY);
+        int worstDelta = 0, worstDrift = 0;
+        for (int n = 1; n <= 600; ++n) {
+            clock.Advance(false, 0.0, stamp(n));
+            worstDelta += std::abs(clock.deltaTime - 1.0f / 60.0f) > 1e-6f;
+            phases.insert(clock.grainPhase);
+            float x, y;
+            RimDrift(clock.time, x, y);
+            const float step = std::hypot(x - lastX, y - lastY);
+            worstDrift += std::abs(step - 0.1f / 60.0f) > 0.1f * (0.1f / 60.0f);
+            lastX = x;
+            lastY = y;
+            EXPECT_GE(clock.time, 0.0f);
+            EXPECT_LT(clock.time, 4096.0f);
+        }
+        EXPECT_EQ(worstDelta, 0) << "frames whose deltaTime is not 1/60 s, from " << start << " s";
+        EXPECT_EQ(phases.size(), 600u) << "distinct grain phases, from " << start << " s";
+        EXPECT_EQ(worstDrift, 0) << "frames whose rim drift is off by more than 10%, from " << start << " s";
+    }
+}
+
+TEST(FrameClock, GrainPhaseIsTheClockTimesThirteenPointSeven) {
+    FrameClock clock;
+    clock.Advance(false, 0.0, 1'250'000'000);  // 1.25 s: 17.125 grain cycles
+    EXPECT_FLOAT_EQ(clock.grainPhase, 0.125f);
+    EXPECT_FLOAT_EQ(clock.time, 1.25f);
 }
 
 struct BarStep {

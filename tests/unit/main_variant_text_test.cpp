@@ -1,10 +1,12 @@
 // The text of a specialised main program: each switch that is off for the controls (or, for the
 // input guard, for the input texture) becomes 0 in the define block, fxInertiaPre and the folded controls become constants with the exact value
-// the uniform would hold, and everything else is the full text unchanged. Keys name every part.
+// the uniform would hold, and everything else is the full text unchanged. Keys name every part;
+// options enter them as the element their value selects.
 #include "framework/main_variants.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "framework/shader_composition.h"
@@ -75,6 +77,22 @@ TEST(MainVariantText, KeysTellEveryPartApart) {
     for (const MainVariantKey* other : {&palette, &studio, &prefiltered, &unfolded, &unguarded})
         EXPECT_NE(base.Text(), other->Text());
     EXPECT_EQ(base.Text(), MainVariantKey(base).Text());
+}
+
+// Options fold as the element int( value + 0.5 ) selects, ranges as they are.
+TEST(MainVariantText, OptionsFoldAsTheElementTheySelect) {
+    struct Case {
+        float value;
+        bool option;
+        float folded;
+    };
+    const Case cases[] = {{1.0f, true, 1.0f},  {1.2f, true, 1.0f},  {1.49f, true, 1.0f}, {1.5f, true, 2.0f},
+                          {2.7f, true, 3.0f},  {-0.7f, true, 0.0f}, {0.3f, false, 0.3f}, {0.0f, false, 0.0f}};
+    for (const Case& c : cases) {
+        const float folded = FoldedValue(c.value, c.option);
+        EXPECT_EQ(folded, c.folded) << c.value;
+        EXPECT_FALSE(std::signbit(folded)) << c.value << ": -0 would make a key of its own";
+    }
 }
 
 }  // namespace

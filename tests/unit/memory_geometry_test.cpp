@@ -1,11 +1,12 @@
 // Sizes and time steps of the effect memory: echo and state targets (rounding, minimum side,
 // the 1920 x 1080 texel cap), the pre-pass sizing rule with its budget and fixed size, and the
-// clamped state time step.
+// clamped state time step, and the memory clock (a still host clock counts 1/60 s a frame).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "framework/memory_clock.h"
 #include "framework/memory_geometry.h"
 #include "tests/case_names.h"
 
@@ -91,6 +92,28 @@ TEST(StateStep, ClampedBetweenQuarterMillisecondsAndFifteenths) {
     for (const StepCase& c : cases)
         EXPECT_FLOAT_EQ(memory_geometry::StateStep(c.elapsed), c.expected) << "elapsed " << c.elapsed;
     EXPECT_FLOAT_EQ(memory_geometry::kResetStateStep, 0.016666668f);
+}
+
+TEST(MemoryClock, FollowsTheHostAndCountsAStillHostAsASixtiethPerFrame) {
+    struct Tick {
+        double host;
+        double expected;
+    };
+    const double big = std::numeric_limits<double>::max();
+    const Tick ticks[] = {
+        {10.0, 10.0},                 // starts at the host time
+        {10.5, 10.5},                 // follows it
+        {10.5, 10.5 + 1.0 / 60.0},    // the host stands still: 1/60 s
+        {10.5, 10.5 + 2.0 / 60.0},
+        {11.0, 11.0 + 2.0 / 60.0},    // moves on by the host's steps
+        {9.0, 9.0 + 2.0 / 60.0},      // the host goes back: so does the clock (the memory resets)
+        {big, big},                   // a sum beyond double: the host time again
+        {-big, -big},
+        {-big, -big + 1.0 / 60.0},
+    };
+    MemoryClock clock;
+    for (const Tick& t : ticks)
+        EXPECT_DOUBLE_EQ(clock.Advance(t.host), t.expected) << "host " << t.host;
 }
 
 }  // namespace
