@@ -16,7 +16,7 @@ namespace {
 
 // A wide, low picture keeps the analysis field at its smallest (480 x 16) and the test fast.
 constexpr int kW = 240, kH = 8;
-constexpr double kSquarePixelsPerSecond = 120.0;
+constexpr double kBlockPixelsPerSecond = 120.0;
 
 // Opaque: a colour ramp with a 12 x 6 block of 2-pixel stripes whose left edge is at `left`.
 qvhost::Image Scene(int left) {
@@ -24,19 +24,19 @@ qvhost::Image Scene(int left) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             uint8_t* p = image.At(x, y);
-            const bool square = x >= left && x < left + 12 && y >= 1 && y < 7;
+            const bool block = x >= left && x < left + 12 && y >= 1 && y < 7;
             const uint8_t stripe = ((x - left) / 2) % 2 == 0 ? 240 : 20;
-            p[0] = square ? stripe : uint8_t(30 + x / 2);
-            p[1] = square ? stripe : uint8_t(60 + 8 * y);
-            p[2] = square ? stripe : 90;
+            p[0] = block ? stripe : uint8_t(30 + x / 2);
+            p[1] = block ? stripe : uint8_t(60 + 8 * y);
+            p[2] = block ? stripe : 90;
             p[3] = 255;
         }
     return image;
 }
 
-// The square's place at host time t: it moves during the first second, then stands.
-int SquareAt(double t) {
-    return 10 + int(kSquarePixelsPerSecond * std::min(t, 1.0));
+// The block's place at host time t: it moves during the first second, then stands.
+int BlockAt(double t) {
+    return 10 + int(kBlockPixelsPerSecond * std::min(t, 1.0));
 }
 
 class RevealOverTime : public qvtest::PluginTest {
@@ -73,9 +73,9 @@ protected:
     void Play(qvhost::PluginInstance& instance, int first, int last, double fps) {
         for (int n = first; n <= last; ++n) {
             if (!input_.Valid())
-                input_ = qvhost::InputTexture::Create(Scene(SquareAt(n / fps)));
+                input_ = qvhost::InputTexture::Create(Scene(BlockAt(n / fps)));
             else
-                EXPECT_TRUE(input_.Upload(Scene(SquareAt(n / fps))));
+                EXPECT_TRUE(input_.Upload(Scene(BlockAt(n / fps))));
             EXPECT_TRUE(instance.SetTime(n / fps));
             EXPECT_TRUE(instance.ProcessFrame(input_, target_));
         }
@@ -107,12 +107,12 @@ TEST_F(RevealOverTime, TrailFadesToTheSourceAtAnyDecayAndFrameRate) {
         SCOPED_TRACE(testing::Message() << "Motion_Decay " << c.decay << " at " << c.fps << " fps");
         auto instance = Make({{"Motion_Mode", "Motion"}, {"Motion", "1"}, {"Motion_Decay", c.decay}});
         ASSERT_NE(instance, nullptr);
-        // The square moves for one second; the first still frame still sees its last step.
+        // The block moves for one second; the first still frame still sees its last step.
         const int firstStill = int(std::ceil(c.fps)) + 1;
         Play(*instance, 0, firstStill - 1, c.fps);
         qvhost::Image out = Frame(*instance, firstStill, c.fps);
-        const qvhost::Image source = qvhost::ToGlLayout(Scene(SquareAt(1.0)));
-        EXPECT_GT(PixelsApart(out, source, 24), 60) << "the moving square reveals the effect";
+        const qvhost::Image source = qvhost::ToGlLayout(Scene(BlockAt(1.0)));
+        EXPECT_GT(PixelsApart(out, source, 24), 60) << "the moving block reveals the effect";
         // From there the trail falls by the decay per 1/60 s: below the wrapper's 0.02 after
         // ln 0.02 / ln d sixtieths of a second (6.5 s at 0.99, 0.78 s at 0.92).
         const double fadeSeconds = std::log(0.02) / std::log(std::stod(c.decay)) / 60.0;
