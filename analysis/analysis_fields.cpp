@@ -62,7 +62,8 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
         ClearTarget(physVTexPair[k], hostViewport);
     }
     physSignal.Release();
-    if (!physSignal.Create(width, height, GL_RGBA32F) || !CreatePhysicsFramebuffers())
+    if (!physSignal.Create(width + 2 * kPhysicsSignalFrame, height + 2 * kPhysicsSignalFrame, GL_RGBA32F) ||
+        !CreatePhysicsFramebuffers())
         return false;
     physWarm = 2;
     lastAnalysisTime = -1.0;

@@ -20,7 +20,7 @@ struct AnalysisFields {
     RenderTarget physVTexPair[2];
     int physIndex = 0;
     int physWarm = 2;
-    RenderTarget physSignal;  // this frame's signal differences for the flow (32-bit float)
+    RenderTarget physSignal;  // this frame's signal differences for the flow (32-bit float), framed
     // physVTexPair[k] and physTexPair[k] as the two colour outputs of one framebuffer, so a step
     // of the physics writes both halves of the state in one pass.
     GLuint physFramebuffer[2] = {0, 0};

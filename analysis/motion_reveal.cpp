@@ -15,7 +15,7 @@ bool RevealField::Prepare(int width, int height, const Viewport& hostViewport) {
     if (revealTex.targets[0].Exists())
         return true;
     warm = 2;
-    if (!revealTex.Create(width, height, GL_RGBA8)) {
+    if (!revealTex.Create(width, height, kRevealFormat)) {
         revealTex.Release();
         return false;
     }

@@ -6,8 +6,12 @@
 #include "gl/render_target.h"
 #include "shell/shader_program.h"
 
+// The trail is stored as 32-bit floats: in 8 bits (or half floats) a slowly decaying value rounds
+// back to itself and the trail never fades.
+inline constexpr GLint kRevealFormat = GL_RG32F;
+
 struct RevealField {
-    TargetPair revealTex;   // RGBA8; Current() is bound as revealField
+    TargetPair revealTex;   // kRevealFormat (b reads 0, a reads 1); Current() is bound as revealField
     ShaderProgram program;  // compiled on first use
     int warm = 2;
     bool failed = false;    // the program did not compile; no retry until the GL resources go

@@ -41,7 +41,8 @@ void main()
 
 // Reveal field (r soft trail, g raw reveal): a pixel counts as changed when its luminance or its
 // alpha moved by `thr` since the previous stabilised frame; it reveals only when enough of its
-// 3 x 3 neighbourhood changed too, so isolated noise never does.
+// 3 x 3 neighbourhood changed too, so isolated noise never does. The warm-up ignores the trail as
+// well as the change: a reveal that starts again begins with no trail, like a new one.
 inline constexpr const char kRevealFS[] = R"GLSL(#version 410 core
 uniform sampler2D curTex;
 uniform sampler2D prevTex;
@@ -73,7 +74,7 @@ void main()
                        + texture( histTex, uv - vec2( 2.0 * texel.x, 0.0 ) ).r
                        + texture( histTex, uv + vec2( 0.0, 2.0 * texel.y ) ).r
                        + texture( histTex, uv - vec2( 0.0, 2.0 * texel.y ) ).r );
-    float h = max( raw, hb * decay );
+    float h = max( raw, hb * decay * warm );
     fragColor = vec4( h, raw, 0.0, 1.0 );
 }
 )GLSL";

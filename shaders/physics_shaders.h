@@ -4,13 +4,16 @@
 
 // What the flow tracks, once per field texel: the central differences of the signal (mostly the
 // soft mask, with some luminance structure) along x and y, its change since the frame stored in
-// physVTex, and the signal itself. All are linear in the texel values, so the bilinear sample of
-// this texture anywhere equals the same differences taken from bilinear samples of the field.
+// physVTex, and the signal itself. The target is the field with a frame of one texel around it,
+// whose texels hold the same quantities taken just outside the field; every sample of the field
+// clamps to its edge on its own. All of them are piecewise linear between texel centres, so a
+// bilinear sample of this texture anywhere (clamped to its own edge beyond the frame, where the
+// differences are 0 and the rest constant) equals the same quantities taken from bilinear samples
+// of the field, at the border too.
 inline constexpr const char kPhysicsSignalFS[] = R"GLSL(#version 410 core
 uniform sampler2D fieldTex;
 uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
-in vec2 uv;
 out vec4 fragColor;
 
 float sig( vec2 p )
@@ -22,14 +25,18 @@ float sig( vec2 p )
 void main()
 {
     vec2 e = fieldTexel;
-    vec4 before = texture( physVTex, uv );
-    float s = sig( uv );
-    fragColor = vec4( sig( uv + vec2( e.x, 0.0 ) ) - sig( uv - vec2( e.x, 0.0 ) ),
-                      sig( uv + vec2( 0.0, e.y ) ) - sig( uv - vec2( 0.0, e.y ) ),
+    vec2 p = ( gl_FragCoord.xy - 1.0 ) * e;   // the framed texel's centre in field uv
+    vec4 before = texture( physVTex, p );
+    float s = sig( p );
+    fragColor = vec4( sig( p + vec2( e.x, 0.0 ) ) - sig( p - vec2( e.x, 0.0 ) ),
+                      sig( p + vec2( 0.0, e.y ) ) - sig( p - vec2( 0.0, e.y ) ),
                       s - ( 0.75 * before.b + 0.25 * before.a ),
                       s );
 }
 )GLSL";
+
+// The frame of one texel that kPhysicsSignalFS adds on every side of the field.
+inline constexpr int kPhysicsSignalFrame = 1;
 
 // One step of the body physics, written to both halves of the state at once: the spring velocity
 // with this frame's soft mask and luma (read back next frame for the temporal derivative), and the
@@ -39,7 +46,7 @@ inline constexpr const char kPhysicsFS[] = R"GLSL(#version 410 core
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
-uniform sampler2D signalTex;   // kPhysicsSignalFS of this frame
+uniform sampler2D signalTex;   // kPhysicsSignalFS of this frame, one texel wider on every side
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -55,13 +62,16 @@ void main()
     vec4 Pp = texture( physTex, uv );
     vec4 Vp = texture( physVTex, uv );
 
-    // Lucas-Kanade over a Gaussian-weighted 5 x 5 window.
+    // Lucas-Kanade over a Gaussian-weighted 5 x 5 window, 1.5 texels apart, read from the framed
+    // signal: this texel's centre there is one texel further in.
+    vec2 signalTexel = 1.0 / vec2( textureSize( signalTex, 0 ) );
+    vec2 signalCentre = ( gl_FragCoord.xy + 1.0 ) * signalTexel;
     float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
     for( int j = -2; j <= 2; j++ )
     {
         for( int i = -2; i <= 2; i++ )
         {
-            vec4 s = texture( signalTex, uv + vec2( float( i ), float( j ) ) * e * 1.5 );
+            vec4 s = texture( signalTex, signalCentre + vec2( float( i ), float( j ) ) * signalTexel * 1.5 );
             vec2 g = s.xy / ( 2.0 * e );
             float t = s.z / dt;
             float w = exp( -float( i * i + j * j ) * 0.25 );

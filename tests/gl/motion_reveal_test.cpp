@@ -1,6 +1,7 @@
 // The motion pass and the reveal pass against their formulas: motion thresholds from Motion_Sens,
 // the warm-up, the trail's per-frame decay; the reveal's 3 x 3 count (an isolated changed pixel
-// never reveals), its alpha term and its trail.
+// never reveals), its alpha term and its trail, which keeps fading at the slowest decay and the
+// highest frame rate.
 #include <cmath>
 
 #include "analysis/analysis_controls.h"
@@ -176,6 +177,20 @@ TEST_F(RevealPass, TrailSpreadsAndDecays) {
         }
         last = next;
     }
+}
+
+TEST_F(RevealPass, TrailKeepsFadingAtTheSlowestDecayAndTheHighestFrameRate) {
+    // Motion_Decay at its clamp 0.999 and 240 frames per second: 0.99975 per frame, a step that
+    // 8-bit or half-float storage rounds away.
+    const float decay = DecayPerFrame(0.999f, 1.0f / 240.0f);
+    qvtest::FillTarget(reveal_.revealTex.Current(), FloatPicture(kSize, kSize, {0.6f, 0, 0, 1}));
+    double expected = 0.6f;
+    for (int frame = 0; frame < 20; ++frame) {
+        const FloatPicture next = Run({}, {1, 1, 1, 1}, 0.074f, decay);
+        expected *= decay;
+        EXPECT_NEAR(next.At(8, 8)[0], expected, 1e-5) << "frame " << frame;
+    }
+    EXPECT_LT(expected, 0.598) << "the trail must have moved by more than 8-bit steps";
 }
 
 }  // namespace
