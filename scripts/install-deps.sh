@@ -9,12 +9,8 @@ packages=(
   libpng-dev                               # PNG in and out for the render tool
   glslang-tools                            # reference GLSL validator used by the tests
   ffmpeg                                   # video and image sequences in and out of qv-render
-<<<<<<< HEAD
-  clang libclang-rt-14-dev                 # sanitizer build and the libFuzzer harness
-  zip unzip                                # the Windows download archive and its check
-=======
   clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
->>>>>>> issue-23
+  zip unzip                                # the Windows download archive and its check
 )
 missing=()
 for p in "${packages[@]}"; do
