@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "host/plugin_host.h"
-
 namespace qvbench {
 
 void Usage(FILE* out) {
@@ -11,8 +9,10 @@ void Usage(FILE* out) {
                  "usage: qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]\n"
                  "                [--plugin path/QuorVantor.so]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
-                 "  --debris      debris scenario: Material \"Gas Fire\", Debris 1, a moving input; the GPU\n"
-                 "                run also times the same input without debris to give the debris share\n"
+                 "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
+                 "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
+                 "  --debris      debris scenarios instead: Scope \"Person\", Material \"Gas Fire\", Debris 1, the\n"
+                 "                picture moved sideways every other frame, and the same without debris\n"
                  "  --single-thread  llvmpipe renders on the calling thread (LP_NUM_THREADS=0) and GPU\n"
                  "                frames are timed on the process CPU clock: slower, but the ratios stay\n"
                  "                steady on a shared machine whose other load skews wall-clock times\n"
@@ -72,15 +72,6 @@ bool ParseArgs(int argc, char** argv, Options* o) {
 
 int CpuBlocks(const Options& o) { return (o.cpuFrames + kCpuBlock - 1) / kCpuBlock; }
 int CpuFrames(const Options& o) { return CpuBlocks(o) * kCpuBlock; }
-
-bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris) {
-    if (!o.debris)
-        return true;
-    if (!instance.SetParameter("Scope", std::string("Person")))
-        return false;
-    return !withDebris ||
-           (instance.SetParameter("Material", std::string("Gas Fire")) && instance.SetParameter("Debris", 1.0f));
-}
 
 std::vector<Size> Sizes(const Options& o) {
     if (o.quick) return {{1920, 1080}};
