@@ -1,5 +1,6 @@
 #include "shell/shader_program.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/os.h"
@@ -38,6 +39,7 @@ ShaderProgram::CompileState ShaderProgram::BeginCompile(const std::string& verte
     std::string key = ProgramCache::MakeKey(vertexText, geometryText, fragmentText);
     if (ProgramCache::Entry* entry = ProgramCache::Instance().Acquire(platform::CurrentGLContext(), key, &program_)) {
         cacheEntry_ = entry;
+        ResolveLocations();
         return CompileState::Ready;
     }
     if (!CreateAndLink(vertexText, geometryText, fragmentText)) {
@@ -104,6 +106,7 @@ bool ShaderProgram::FinishCompile() {
         }
     }
     cacheEntry_ = ProgramCache::Instance().Insert(platform::CurrentGLContext(), std::move(key), program_);
+    ResolveLocations();
     return true;
 }
 
@@ -163,13 +166,43 @@ void ShaderProgram::Release() {
     locations_.clear();
 }
 
-GLint ShaderProgram::UniformLocation(const std::string& name) {
-    if (program_ == 0)
-        return -1;
-    auto found = locations_.find(name);
-    if (found != locations_.end())
-        return found->second;
-    const GLint location = glGetUniformLocation(program_, name.c_str());
-    locations_.emplace(name, location);
-    return location;
+void ShaderProgram::ResolveLocations() {
+    locations_.clear();
+    GLint count = 0, longest = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<char> text(static_cast<size_t>(std::max(longest, 1)) + 1, '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), static_cast<GLsizei>(text.size()), &length, &size, &type,
+                           text.data());
+        std::string name(text.data(), static_cast<size_t>(std::max(length, 0)));
+        const GLint location = glGetUniformLocation(program_, name.c_str());
+        if (location < 0)
+            continue;  // a block member
+        // An array is listed as "name[0]": it is also reached by its bare name and each element's.
+        const size_t bracket = name.size() > 3 ? name.rfind("[0]") : std::string::npos;
+        if (bracket != std::string::npos && bracket + 3 == name.size()) {
+            const std::string base = name.substr(0, bracket);
+            locations_.emplace_back(base, location);
+            for (GLint element = 1; element < size; ++element) {
+                std::string elementName = base + "[" + std::to_string(element) + "]";
+                const GLint at = glGetUniformLocation(program_, elementName.c_str());
+                if (at >= 0)
+                    locations_.emplace_back(std::move(elementName), at);
+            }
+        }
+        locations_.emplace_back(std::move(name), location);
+    }
+    std::sort(locations_.begin(), locations_.end());
+}
+
+GLint ShaderProgram::UniformLocation(std::string_view name) const {
+    auto found = std::lower_bound(locations_.begin(), locations_.end(), name,
+                                  [](const std::pair<std::string, GLint>& entry, std::string_view key) {
+                                      return std::string_view(entry.first) < key;
+                                  });
+    return found != locations_.end() && found->first == name ? found->second : -1;
 }
