@@ -6,8 +6,8 @@ namespace qvbench {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]\n"
-                 "                [--plugin path/QuorVantor.so]\n"
+                 "usage: qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]\n"
+                 "                [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
                  "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
                  "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
@@ -16,6 +16,7 @@ void Usage(FILE* out) {
                  "  --single-thread  llvmpipe renders on the calling thread (LP_NUM_THREADS=0) and GPU\n"
                  "                frames are timed on the process CPU clock: slower, but the ratios stay\n"
                  "                steady on a shared machine whose other load skews wall-clock times\n"
+                 "  --gpu-only    only the timed frames: no CPU run and no per-stage run\n"
                  "  --frames N    timed frames of each measurement per size, default 9\n"
                  "  --cpu-frames  steady frames of the CPU / GL object run (GALLIUM_NOOP=1), default 120\n"
                  "                (rounded up to a multiple of 10)\n"
@@ -56,6 +57,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->plugin = argv[++i];
         } else if (arg == "--single-thread") {
             o->singleThread = true;
+        } else if (arg == "--gpu-only") {
+            o->gpuOnly = true;
         } else if (arg == "--debris") {
             o->debris = true;
         } else if (arg == "--noop-child") {

@@ -16,6 +16,7 @@ struct Options {
     bool stagesChild = false;  // internal: this process is the FX_PASS_TIMES child
     bool debris = false;       // the debris scenarios instead of the default three
     bool singleThread = false; // llvmpipe draws on the calling thread; frames timed on the CPU clock
+    bool gpuOnly = false;      // no CPU and stage runs: for quick before/after comparisons
 };
 
 struct Size {

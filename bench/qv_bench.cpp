@@ -2,8 +2,8 @@
 // (llvmpipe, headless EGL). A plain program, not a test: every figure is a ratio or a
 // median measured in this one run, never compared with a fixed time.
 //
-//   qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]
-//            [--plugin path/QuorVantor.so]
+//   qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]
+//            [--cpu-frames M] [--plugin path/QuorVantor.so]
 //
 // For each size (1920x1080 and 3840x2160; --quick: 1920x1080 only) one GL context renders,
 // in interleaved rounds so that drift hits all alike (the order rotates each round):
@@ -85,12 +85,14 @@ int main(int argc, char** argv) {
     std::vector<GpuFigures> gpu;
     std::string renderer;
     if (int status = RunGpu(opt, &gpu, &renderer); status != 0) return status;
-    std::fprintf(stderr, "qv-bench: CPU run with GALLIUM_NOOP=1 (%d frames per size)\n", CpuFrames(opt));
     std::vector<NoopFigures> noop;
-    if (int status = RunNoop(opt, &noop); status != 0) return status;
-    std::fprintf(stderr, "qv-bench: per-stage run with FX_PASS_TIMES=1\n");
     std::vector<StageFigures> stages;
-    if (int status = RunStages(opt, &stages); status != 0) return status;
+    if (!opt.gpuOnly) {
+        std::fprintf(stderr, "qv-bench: CPU run with GALLIUM_NOOP=1 (%d frames per size)\n", CpuFrames(opt));
+        if (int status = RunNoop(opt, &noop); status != 0) return status;
+        std::fprintf(stderr, "qv-bench: per-stage run with FX_PASS_TIMES=1\n");
+        if (int status = RunStages(opt, &stages); status != 0) return status;
+    }
     const double total = Seconds(CLOCK_MONOTONIC) - start;
 
     bool objectsOk = true;
