@@ -1,6 +1,7 @@
 #include "shell/shader_program.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/os.h"
@@ -164,6 +165,7 @@ void ShaderProgram::Release() {
         program_ = 0;
     }
     locations_.clear();
+    slots_.clear();
 }
 
 void ShaderProgram::ResolveLocations() {
@@ -196,13 +198,35 @@ void ShaderProgram::ResolveLocations() {
         }
         locations_.emplace_back(std::move(name), location);
     }
-    std::sort(locations_.begin(), locations_.end());
+    size_t size = 8;
+    while (size < 2 * locations_.size())
+        size *= 2;
+    slots_.assign(size, -1);
+    for (size_t i = 0; i < locations_.size(); ++i) {
+        size_t slot = Hash(locations_[i].first) & (size - 1);
+        while (slots_[slot] >= 0)
+            slot = (slot + 1) & (size - 1);
+        slots_[slot] = static_cast<int>(i);
+    }
+}
+
+// FNV-1a: uniform names are short, so this costs a few instructions per character.
+size_t ShaderProgram::Hash(std::string_view name) {
+    size_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
 }
 
 GLint ShaderProgram::UniformLocation(std::string_view name) const {
-    auto found = std::lower_bound(locations_.begin(), locations_.end(), name,
-                                  [](const std::pair<std::string, GLint>& entry, std::string_view key) {
-                                      return std::string_view(entry.first) < key;
-                                  });
-    return found != locations_.end() && found->first == name ? found->second : -1;
+    if (slots_.empty())
+        return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+        const int index = slots_[slot];
+        if (index < 0)
+            return -1;
+        if (locations_[static_cast<size_t>(index)].first == name)
+            return locations_[static_cast<size_t>(index)].second;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
     bool FinishCompile();
     // Reads the locations of every active uniform of the linked program.
     void ResolveLocations();
+    static size_t Hash(std::string_view name);
 
     GLuint vertexShader_ = 0;
     GLuint geometryShader_ = 0;
@@ -59,5 +61,8 @@ private:
     ProgramCache::Entry* cacheEntry_ = nullptr;
     std::string pendingKey_;  // cache key of a program still being built
     bool pending_ = false;
-    std::vector<std::pair<std::string, GLint>> locations_;  // sorted by name
+    // Active uniforms and their locations, found through an open-addressed hash table of indices
+    // into them (a power of two long, at least twice as many slots as names, -1 for empty).
+    std::vector<std::pair<std::string, GLint>> locations_;
+    std::vector<int> slots_;
 };
