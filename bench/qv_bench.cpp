@@ -23,9 +23,9 @@
 //
 // Then the program runs itself again as a child process with GALLIUM_NOOP=1 set before the
 // EGL display opens (Mesa's no-op driver: the GL front end runs, the driver does no work)
-// and measures the plug-in's CPU time per host frame in each scenario (set time, beat info and process frame;
-// the calling thread's CPU clock, and the process CPU clock and the wall clock for
-// comparison) over M frames (default 120, timed in blocks of 10, median of the blocks). Around
+// and measures the plug-in's CPU time per host frame in each scenario (set time, beat info
+// and process frame; the calling thread's CPU clock, and the process CPU clock and the wall
+// clock for comparison) over M frames (default 120, timed in blocks of 10, median of the blocks). Around
 // those steady frames it counts the live GL objects (glIsTexture, glIsFramebuffer,
 // glIsRenderbuffer, glIsBuffer, glIsVertexArray, glIsSampler, glIsProgram, glIsShader,
 // glIsQuery over names 1..4096 or more) and the names the GL handed out (a name is
