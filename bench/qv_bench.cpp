@@ -141,34 +141,37 @@ int main(int argc, char** argv) {
                         (withDebris - without) * 1e3, 100.0 * (withDebris - without) / withDebris);
         }
 
-    std::printf("\nCPU time per plug-in frame (codes 20, 38, 17) with GALLIUM_NOOP=1 (driver does no work),\n"
-                "median of %d blocks of %d frames\n",
-                CpuBlocks(opt), kCpuBlock);
-    std::printf("%-10s %-10s %14s %15s %9s %15s %13s\n", "size", "scenario", "thread cpu us", "process cpu us",
-                "wall us", "GL objects +/-", "names issued");
-    for (const NoopFigures& f : noop) {
-        for (size_t k = 0; k < f.threadCpu.size() && k < scenarios.size(); ++k)
-            std::printf("%-10s %-10s %14.1f %15.1f %9.1f %15d %13s\n", SizeText(f.size).c_str(), scenarios[k].name,
-                        f.threadCpu[k] * 1e6, f.processCpu[k] * 1e6, f.wall[k] * 1e6, f.census.liveDelta,
-                        IssuedText(f.census.namesIssued).c_str());
-        if (!f.driverNoop) std::printf("  note: GALLIUM_NOOP=1 had no effect (a clear reached memory); CPU figures include rendering\n");
-        if (!f.censusWorks) std::printf("  note: glIs* census failed its self-test under GALLIUM_NOOP; see the GPU run counts below\n");
-        if (f.census.liveDelta != 0 || f.census.namesIssued > 0) {
-            objectsOk = false;
-            std::printf("  objects changed over %d steady frames of each scenario: %s\n", CpuFrames(opt),
-                        f.census.detail.c_str());
+    // --gpu-only leaves both child runs out.
+    if (!opt.gpuOnly) {
+        std::printf("\nCPU time per plug-in frame (codes 20, 38, 17) with GALLIUM_NOOP=1 (driver does no work),\n"
+                    "median of %d blocks of %d frames\n",
+                    CpuBlocks(opt), kCpuBlock);
+        std::printf("%-10s %-10s %14s %15s %9s %15s %13s\n", "size", "scenario", "thread cpu us", "process cpu us",
+                    "wall us", "GL objects +/-", "names issued");
+        for (const NoopFigures& f : noop) {
+            for (size_t k = 0; k < f.threadCpu.size() && k < scenarios.size(); ++k)
+                std::printf("%-10s %-10s %14.1f %15.1f %9.1f %15d %13s\n", SizeText(f.size).c_str(), scenarios[k].name,
+                            f.threadCpu[k] * 1e6, f.processCpu[k] * 1e6, f.wall[k] * 1e6, f.census.liveDelta,
+                            IssuedText(f.census.namesIssued).c_str());
+            if (!f.driverNoop) std::printf("  note: GALLIUM_NOOP=1 had no effect (a clear reached memory); CPU figures include rendering\n");
+            if (!f.censusWorks) std::printf("  note: glIs* census failed its self-test under GALLIUM_NOOP; see the GPU run counts below\n");
+            if (f.census.liveDelta != 0 || f.census.namesIssued > 0) {
+                objectsOk = false;
+                std::printf("  objects changed over %d steady frames of each scenario: %s\n", CpuFrames(opt),
+                            f.census.detail.c_str());
+            }
         }
-    }
-    std::printf("\nGPU time per pipeline stage (the plug-in's own elapsed-time queries, FX_PASS_TIMES=1),\n"
-                "mean of 30 frames after 30 warm-up frames, ms\n%-10s %-10s", "size", "scenario");
-    for (const char* name : kStageNames)
-        std::printf(" %8s", name);
-    std::printf(" %8s %14s\n", "total", "(stab+fields)");
-    for (const StageFigures& f : stages) {
-        std::printf("%-10s %-10s", SizeText(f.size).c_str(), f.scene < scenarios.size() ? scenarios[f.scene].name : "?");
-        for (double ms : f.ms)
-            std::printf(" %8.2f", ms);
-        std::printf(" %8.2f %13.1f%%\n", f.Total(), 100.0 * (f.ms[0] + f.ms[1]) / f.Total());
+        std::printf("\nGPU time per pipeline stage (the plug-in's own elapsed-time queries, FX_PASS_TIMES=1),\n"
+                    "mean of 30 frames after 30 warm-up frames, ms\n%-10s %-10s", "size", "scenario");
+        for (const char* name : kStageNames)
+            std::printf(" %8s", name);
+        std::printf(" %8s %14s\n", "total", "(stab+fields)");
+        for (const StageFigures& f : stages) {
+            std::printf("%-10s %-10s", SizeText(f.size).c_str(), f.scene < scenarios.size() ? scenarios[f.scene].name : "?");
+            for (double ms : f.ms)
+                std::printf(" %8.2f", ms);
+            std::printf(" %8.2f %13.1f%%\n", f.Total(), 100.0 * (f.ms[0] + f.ms[1]) / f.Total());
+        }
     }
 
     std::printf("\nGL objects over the %d timed GPU-run plug-in frames (cross-check):", opt.frames);
