@@ -2,20 +2,21 @@
 
 #include <cstdlib>
 
-#include "host/plugin_host.h"
-
 namespace qvbench {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]\n"
-                 "                [--plugin path/QuorVantor.so]\n"
+                 "usage: qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]\n"
+                 "                [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
-                 "  --debris      debris scenario: Material \"Gas Fire\", Debris 1, a moving input; the GPU\n"
-                 "                run also times the same input without debris to give the debris share\n"
+                 "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
+                 "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
+                 "  --debris      debris scenarios instead: Scope \"Person\", Material \"Gas Fire\", Debris 1, the\n"
+                 "                picture moved sideways every other frame, and the same without debris\n"
                  "  --single-thread  llvmpipe renders on the calling thread (LP_NUM_THREADS=0) and GPU\n"
                  "                frames are timed on the process CPU clock: slower, but the ratios stay\n"
                  "                steady on a shared machine whose other load skews wall-clock times\n"
+                 "  --gpu-only    only the timed frames: no CPU run and no per-stage run\n"
                  "  --frames N    timed frames of each measurement per size, default 9\n"
                  "  --cpu-frames  steady frames of the CPU / GL object run (GALLIUM_NOOP=1), default 120\n"
                  "                (rounded up to a multiple of 10)\n"
@@ -56,6 +57,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->plugin = argv[++i];
         } else if (arg == "--single-thread") {
             o->singleThread = true;
+        } else if (arg == "--gpu-only") {
+            o->gpuOnly = true;
         } else if (arg == "--debris") {
             o->debris = true;
         } else if (arg == "--noop-child") {
@@ -72,15 +75,6 @@ bool ParseArgs(int argc, char** argv, Options* o) {
 
 int CpuBlocks(const Options& o) { return (o.cpuFrames + kCpuBlock - 1) / kCpuBlock; }
 int CpuFrames(const Options& o) { return CpuBlocks(o) * kCpuBlock; }
-
-bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris) {
-    if (!o.debris)
-        return true;
-    if (!instance.SetParameter("Scope", std::string("Person")))
-        return false;
-    return !withDebris ||
-           (instance.SetParameter("Material", std::string("Gas Fire")) && instance.SetParameter("Debris", 1.0f));
-}
 
 std::vector<Size> Sizes(const Options& o) {
     if (o.quick) return {{1920, 1080}};

@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace qvhost {
-class PluginInstance;
-}
-
 namespace qvbench {
 
 struct Options {
@@ -18,8 +14,9 @@ struct Options {
     std::string plugin = QV_PLUGIN_PATH;
     bool noopChild = false;    // internal: this process is the GALLIUM_NOOP child
     bool stagesChild = false;  // internal: this process is the FX_PASS_TIMES child
-    bool debris = false;       // the debris scenario: Material "Gas Fire", Debris 1, moving input
+    bool debris = false;       // the debris scenarios instead of the default three
     bool singleThread = false; // llvmpipe draws on the calling thread; frames timed on the CPU clock
+    bool gpuOnly = false;      // no CPU and stage runs: for quick before/after comparisons
 };
 
 struct Size {
@@ -37,10 +34,5 @@ int CpuBlocks(const Options& o);
 int CpuFrames(const Options& o);
 
 std::vector<Size> Sizes(const Options& o);
-
-// The plug-in instance of a measurement: defaults, or the debris scenario's controls (the
-// mask follows the key, so pieces break off the performer's outline; Material and Debris
-// only when withDebris, for the same frame without debris).
-bool ConfigureScenario(const Options& o, qvhost::PluginInstance& instance, bool withDebris = true);
 
 }  // namespace qvbench

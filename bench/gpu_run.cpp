@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,63 +20,67 @@
 namespace qvbench {
 namespace {
 
+// One scenario's instance, its input and its frame counter.
+struct SceneRun {
+    std::unique_ptr<qvhost::PluginInstance> instance;
+    const ScenarioInput* input = nullptr;
+    int clock = 0;
+};
+
 bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry& entry, ReferencePasses& passes,
                 Size size, GpuFigures* out) {
     out->size = size;
     std::string error;
     std::fprintf(stderr, "qv-bench: %dx%d: preparing input\n", size.width, size.height);
-    std::vector<qvhost::InputTexture> inputs = ScenarioInputs(opt, size);
+    const std::vector<Scenario> scenarios = Scenarios(opt);
+    std::vector<ScenarioInput> inputs;  // one per kind of motion in use
+    std::vector<Motion> motions;
+    for (const Scenario& s : scenarios)
+        if (std::find(motions.begin(), motions.end(), s.motion) == motions.end()) {
+            motions.push_back(s.motion);
+            inputs.push_back(ScenarioInput::Create(s.motion, size));
+            if (!inputs.back().Valid()) return Fail("cannot create the input textures"), false;
+        }
     qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(size.width, size.height);
-    if (inputs.empty() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer"), false;
-    const qvhost::InputTexture& input = inputs[0];
+    if (!target.Valid()) return Fail("cannot create the host framebuffer"), false;
+    const qvhost::InputTexture& still = inputs[0].Frame(0);
 
     // Initialisation: instantiate to the end of the first frame. Programs are shared per context,
     // so only the first instance of the process (the first size) compiles them.
     const double initStart = Seconds(CLOCK_MONOTONIC);
-    std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
-    if (!instance) return Fail("instantiate failed: " + error), false;
-    instance->SetHostInfo("qv-bench", "1.0");
-    instance->SetSampleRate(48000);
-    if (!ConfigureScenario(opt, *instance)) return Fail("cannot set the scenario's parameters"), false;
-    // The debris scenario also times the same frames without debris, in a second instance.
-    std::unique_ptr<qvhost::PluginInstance> plain;
-    if (opt.debris) {
-        plain = host.Instantiate(size.width, size.height, &error);
-        if (!plain) return Fail("instantiate failed: " + error), false;
-        if (!ConfigureScenario(opt, *plain, false)) return Fail("cannot set the scenario's parameters"), false;
+    std::vector<SceneRun> runs(scenarios.size());
+    for (size_t k = 0; k < scenarios.size(); ++k) {
+        runs[k].instance = host.Instantiate(size.width, size.height, &error);
+        if (!runs[k].instance) return Fail("instantiate failed: " + error), false;
+        runs[k].instance->SetHostInfo("qv-bench", "1.0");
+        runs[k].instance->SetSampleRate(48000);
+        if (!ConfigureScenario(scenarios[k], *runs[k].instance)) return Fail("cannot set the scenario's parameters"), false;
+        runs[k].input = &inputs[static_cast<size_t>(
+            std::find(motions.begin(), motions.end(), scenarios[k].motion) - motions.begin())];
     }
 
     // A frame's time: wall clock, or with --single-thread the process CPU clock (llvmpipe then
     // draws on this thread, so the frame's work is all on it and time others take is not).
     const clockid_t frameClock = opt.singleThread ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC;
-    int clock = 0, plainClock = 0;
-    auto pluginFrame = [&]() {
-        entry.FeedClock(instance->Id(), clock);
-        const qvhost::InputTexture& in = inputs[static_cast<size_t>(clock++) % inputs.size()];
+    auto pluginFrame = [&](SceneRun& run) {
+        entry.FeedClock(run.instance->Id(), run.clock);
+        const qvhost::InputTexture& in = run.input->Frame(run.clock++);
         const double t0 = Seconds(frameClock);
-        const bool ok = entry.Frame(instance->Id(), in, target);
-        glFinish();
-        return ok ? Seconds(frameClock) - t0 : -1.0;
-    };
-    auto plainFrame = [&]() {
-        entry.FeedClock(plain->Id(), plainClock);
-        const qvhost::InputTexture& in = inputs[static_cast<size_t>(plainClock++) % inputs.size()];
-        const double t0 = Seconds(frameClock);
-        const bool ok = entry.Frame(plain->Id(), in, target);
+        const bool ok = entry.Frame(run.instance->Id(), in, target);
         glFinish();
         return ok ? Seconds(frameClock) - t0 : -1.0;
     };
     auto copyFrame = [&]() {
         const double t0 = Seconds(frameClock);
         target.BindForFrame();
-        passes.Copy(input, size.width, size.height);
+        passes.Copy(still, size.width, size.height);
         glFinish();
         return Seconds(frameClock) - t0;
     };
     auto thermalFrame = [&]() {
         const double t0 = Seconds(frameClock);
         target.BindForFrame();
-        passes.Thermal(input, size.width, size.height, static_cast<float>(clock / 60.0));
+        passes.Thermal(still, size.width, size.height, static_cast<float>(runs[0].clock / 60.0));
         glFinish();
         return Seconds(frameClock) - t0;
     };
@@ -85,16 +90,19 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     std::fprintf(stderr, "qv-bench: %dx%d: warm-up\n", size.width, size.height);
     // Also at least two seconds: the plug-in draws with its full main program until the
     // driver has built the specialised ones on its own threads, which the timed frames must not
-    // see (nor, on the CPU clock, the compiling threads).
-    const int warmupFrames = opt.debris ? 30 : 3;
+    // see (nor, on the CPU clock, the compiling threads). The moving scenarios walk through
+    // their whole input at least once.
+    const int warmupFrames = opt.debris ? 30 : 18;
     for (int i = 0; i < warmupFrames || (Seconds(CLOCK_MONOTONIC) - initStart < 2.0 && i < 200); ++i) {
-        const double t = pluginFrame();
-        if (t < 0) return Fail("process frame (code 17) failed during warm-up"), false;
-        if (i == 0)
-            out->initSeconds = Seconds(CLOCK_MONOTONIC) - initStart;
-        else if (i < 3)
-            out->warmupFrames.push_back(t);
-        if (plain && plainFrame() < 0) return Fail("process frame (code 17) failed during warm-up"), false;
+        for (SceneRun& run : runs) {
+            const double t = pluginFrame(run);
+            if (t < 0) return Fail("process frame (code 17) failed during warm-up"), false;
+            if (&run != &runs[0]) continue;
+            if (i == 0)
+                out->initSeconds = Seconds(CLOCK_MONOTONIC) - initStart;
+            else if (i < 3)
+                out->warmupFrames.push_back(t);
+        }
     }
     for (int i = 0; i < 2; ++i) {
         copyFrame();
@@ -104,46 +112,45 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     qvhost::GLObjectWatch objects;
     objects.Begin();
     std::fprintf(stderr, "qv-bench: %dx%d: %d interleaved rounds\n", size.width, size.height, opt.frames);
-    const int variants = plain ? 4 : 3;
+    out->scenes.assign(runs.size(), {});
+    const int variants = 2 + static_cast<int>(runs.size());
     for (int round = 0; round < opt.frames; ++round) {
         for (int k = 0; k < variants; ++k) {
-            switch ((round + k) % variants) {
-                case 0: {
-                    const double t = pluginFrame();
-                    if (t < 0) return Fail("process frame (code 17) failed"), false;
-                    out->plugin.push_back(t);
-                    break;
-                }
-                case 1: out->copy.push_back(copyFrame()); break;
-                case 2: out->thermal.push_back(thermalFrame()); break;
-                default: {
-                    const double t = plainFrame();
-                    if (t < 0) return Fail("process frame (code 17) failed"), false;
-                    out->plain.push_back(t);
-                    break;
-                }
+            const int which = (round + k) % variants;
+            if (which == 0) {
+                out->copy.push_back(copyFrame());
+            } else if (which == 1) {
+                out->thermal.push_back(thermalFrame());
+            } else {
+                const double t = pluginFrame(runs[static_cast<size_t>(which - 2)]);
+                if (t < 0) return Fail("process frame (code 17) failed"), false;
+                out->scenes[static_cast<size_t>(which - 2)].push_back(t);
             }
         }
     }
     out->census = objects.End();
 
-    // One contract-checked frame, then a look at the output.
-    const size_t violationsBefore = host.Violations().size();
-    instance->SetTime(clock / 60.0);
-    instance->SetBeatInfo(120.0f, 0.5f);
-    if (!instance->ProcessFrame(input, target)) return Fail("contract-checked frame failed"), false;
-    out->contractViolations = host.Violations().size() - violationsBefore;
-    const std::vector<uint8_t> pixels = target.ReadRGBA8();
-    size_t covered = 0;
-    for (size_t i = 3; i < pixels.size(); i += 4) covered += pixels[i] != 0;
-    out->coverage = pixels.empty() ? 0.0 : static_cast<double>(covered) / static_cast<double>(pixels.size() / 4);
+    // One contract-checked frame per scenario, then a look at its output.
+    out->coverage = 1.0;
+    for (SceneRun& run : runs) {
+        const size_t violationsBefore = host.Violations().size();
+        run.instance->SetTime(run.clock / 60.0);
+        run.instance->SetBeatInfo(120.0f, 0.5f);
+        if (!run.instance->ProcessFrame(run.input->Frame(run.clock), target))
+            return Fail("contract-checked frame failed"), false;
+        out->contractViolations += host.Violations().size() - violationsBefore;
+        const std::vector<uint8_t> pixels = target.ReadRGBA8();
+        size_t covered = 0;
+        for (size_t i = 3; i < pixels.size(); i += 4) covered += pixels[i] != 0;
+        out->coverage = std::min(out->coverage, pixels.empty() ? 0.0 : static_cast<double>(covered) /
+                                                                           static_cast<double>(pixels.size() / 4));
+    }
 
-    // Host objects go while the instance still lives (deleting the bound framebuffer
-    // rebinds framebuffer 0), then the instance.
+    // Host objects go while the instances still live (deleting the bound framebuffer
+    // rebinds framebuffer 0), then the instances.
     target.Destroy();
     inputs.clear();
-    if (plain) plain->Deinstantiate();
-    instance->Deinstantiate();
+    for (SceneRun& run : runs) run.instance->Deinstantiate();
     return true;
 }
 

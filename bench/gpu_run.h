@@ -1,6 +1,6 @@
-// The GPU run: for each size, interleaved rounds of the plug-in's default frame, a bare
-// texture copy and the one-pass thermal shader, each followed by glFinish; GL objects
-// counted around the timed frames; then one contract-checked frame.
+// The GPU run: for each size, interleaved rounds of the plug-in's frame in every scenario, a
+// bare texture copy and the one-pass thermal shader, each followed by glFinish; GL objects
+// counted around the timed frames; then one contract-checked frame per scenario.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +14,12 @@ namespace qvbench {
 
 struct GpuFigures {
     Size size{};
-    std::vector<double> plugin, copy, thermal;  // seconds per frame
-    std::vector<double> plain;  // debris scenario: the same input without debris
-    double initSeconds = 0;              // instantiate, controls, first frame (glFinish)
+    std::vector<std::vector<double>> scenes;  // seconds per frame, one list per Scenarios(opt)
+    std::vector<double> copy, thermal;
+    double initSeconds = 0;              // first scenario: instantiate, controls, first frame (glFinish)
     std::vector<double> warmupFrames;    // the two frames after it
     size_t contractViolations = 0;
-    double coverage = 0;  // fraction of output pixels with alpha > 0
+    double coverage = 0;  // fraction of output pixels with alpha > 0, least of the scenarios
     qvhost::GLObjectChange census;
 };
 

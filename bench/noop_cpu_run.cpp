@@ -37,79 +37,71 @@ int RunNoopChild(const Options& opt) {
         NoopFigures f;
         f.size = size;
         f.censusWorks = censusWorks;
-        std::vector<qvhost::InputTexture> inputs = ScenarioInputs(opt, size);
+        const std::vector<Scenario> scenarios = Scenarios(opt);
         qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(size.width, size.height);
-        if (inputs.empty() || !target.Valid()) return Fail("cannot create the input texture or host framebuffer");
-        auto input = [&](int n) -> const qvhost::InputTexture& { return inputs[static_cast<size_t>(n) % inputs.size()]; };
+        if (!target.Valid()) return Fail("cannot create the host framebuffer");
         {
             target.Clear(1.0f, 0.0f, 0.0f, 1.0f);
             const std::vector<uint8_t> px = target.ReadRGBA8();
             f.driverNoop = !(px.size() >= 4 && px[0] == 255 && px[1] == 0 && px[2] == 0 && px[3] == 255);
         }
-        std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
-        if (!instance) return Fail("instantiate failed (no-op run): " + error);
-        instance->SetHostInfo("qv-bench", "1.0");
-        instance->SetSampleRate(48000);
-        if (!ConfigureScenario(opt, *instance)) return Fail("cannot set the scenario's parameters (no-op run)");
-        // The debris scenario also times the same frames without debris, in a second instance
-        // whose blocks alternate with the first's.
-        std::unique_ptr<qvhost::PluginInstance> plain;
-        if (opt.debris) {
-            plain = host.Instantiate(size.width, size.height, &error);
-            if (!plain) return Fail("instantiate failed (no-op run): " + error);
-            if (!ConfigureScenario(opt, *plain, false)) return Fail("cannot set the scenario's parameters (no-op run)");
+        // One instance per scenario; their blocks of frames alternate.
+        std::vector<ScenarioInput> inputs;
+        std::vector<std::unique_ptr<qvhost::PluginInstance>> instances;
+        for (const Scenario& s : scenarios) {
+            inputs.push_back(ScenarioInput::Create(s.motion, size));
+            instances.push_back(host.Instantiate(size.width, size.height, &error));
+            if (!inputs.back().Valid()) return Fail("cannot create the input textures (no-op run)");
+            if (!instances.back()) return Fail("instantiate failed (no-op run): " + error);
+            instances.back()->SetHostInfo("qv-bench", "1.0");
+            instances.back()->SetSampleRate(48000);
+            if (!ConfigureScenario(s, *instances.back())) return Fail("cannot set the scenario's parameters (no-op run)");
         }
-
-        int clock = 0, plainClock = 0;
-        auto frames = [&](qvhost::PluginInstance& which, int& whichClock, int count) {
+        std::vector<int> clocks(scenarios.size(), 0);
+        auto frames = [&](size_t k, int count) {
             bool ok = true;
             for (int i = 0; i < count; ++i) {
-                entry.FeedClock(which.Id(), whichClock);
-                ok = entry.Frame(which.Id(), input(whichClock++), target) && ok;
+                entry.FeedClock(instances[k]->Id(), clocks[k]);
+                ok = entry.Frame(instances[k]->Id(), inputs[k].Frame(clocks[k]++), target) && ok;
             }
             return ok;
         };
-        if (!frames(*instance, clock, 10) || (plain && !frames(*plain, plainClock, 10)))
-            return Fail("process frame failed (no-op run)");
+        for (size_t k = 0; k < scenarios.size(); ++k)
+            if (!frames(k, 20)) return Fail("process frame failed (no-op run)");
         qvhost::GLObjectWatch objects;
         objects.Begin();
         // A frame costs microseconds here, about as much as reading a CPU clock: time blocks
         // of kCpuBlock frames and take the median of the block means.
-        std::vector<double> threadCpu, processCpu, wall, plainThreadCpu;
+        std::vector<std::vector<double>> threadCpu(scenarios.size()), processCpu(scenarios.size()),
+            wall(scenarios.size());
         for (int block = 0; block < CpuBlocks(opt); ++block) {
-            const double c0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
-            const double p0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-            const double w0 = Seconds(CLOCK_MONOTONIC);
-            const bool ok = frames(*instance, clock, kCpuBlock);
-            const double w1 = Seconds(CLOCK_MONOTONIC);
-            const double p1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-            const double c1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
-            if (!ok) return Fail("process frame failed (no-op run)");
-            threadCpu.push_back((c1 - c0) / kCpuBlock);
-            processCpu.push_back((p1 - p0) / kCpuBlock);
-            wall.push_back((w1 - w0) / kCpuBlock);
-            if (plain) {
-                const double q0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
-                if (!frames(*plain, plainClock, kCpuBlock)) return Fail("process frame failed (no-op run)");
-                plainThreadCpu.push_back((Seconds(CLOCK_THREAD_CPUTIME_ID) - q0) / kCpuBlock);
+            for (size_t k = 0; k < scenarios.size(); ++k) {
+                const double c0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+                const double p0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+                const double w0 = Seconds(CLOCK_MONOTONIC);
+                const bool ok = frames(k, kCpuBlock);
+                const double w1 = Seconds(CLOCK_MONOTONIC);
+                const double p1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+                const double c1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+                if (!ok) return Fail("process frame failed (no-op run)");
+                threadCpu[k].push_back((c1 - c0) / kCpuBlock);
+                processCpu[k].push_back((p1 - p0) / kCpuBlock);
+                wall[k].push_back((w1 - w0) / kCpuBlock);
             }
         }
         f.census = objects.End();
-        f.threadCpu = Median(threadCpu);
-        f.processCpu = Median(processCpu);
-        f.wall = Median(wall);
-        f.plainThreadCpu = plainThreadCpu.empty() ? 0.0 : Median(plainThreadCpu);
 
-        // One line per size for the parent.
-        std::printf("noop-result %d %d %.9f %.9f %.9f %.9f %d %d %d %d |%s\n", size.width, size.height, f.threadCpu,
-                    f.processCpu, f.wall, f.plainThreadCpu, f.census.liveDelta, f.census.namesIssued, f.driverNoop ? 1 : 0,
-                    f.censusWorks ? 1 : 0, f.census.detail.c_str());
+        // One line per size for the parent: the counts, then three figures per scenario.
+        std::printf("noop-result %d %d %d %d %d %d %zu", size.width, size.height, f.census.liveDelta,
+                    f.census.namesIssued, f.driverNoop ? 1 : 0, f.censusWorks ? 1 : 0, scenarios.size());
+        for (size_t k = 0; k < scenarios.size(); ++k)
+            std::printf(" %.9f %.9f %.9f", Median(threadCpu[k]), Median(processCpu[k]), Median(wall[k]));
+        std::printf(" |%s\n", f.census.detail.c_str());
         std::fflush(stdout);
 
         target.Destroy();
         inputs.clear();
-        if (plain) plain->Deinstantiate();
-        instance->Deinstantiate();
+        for (auto& instance : instances) instance->Deinstantiate();
     }
     if (!host.Violations().empty()) std::fprintf(stderr, "%s\n", host.ViolationReport().c_str());
     return 0;
@@ -126,17 +118,28 @@ int RunNoop(const Options& opt, std::vector<NoopFigures>* figures) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
+        const size_t bar = line.find(" |");
+        std::istringstream fields(line.substr(0, bar));
+        std::string tag;
         NoopFigures f;
         int noop = 0, works = 0;
-        char detail[1024] = {0};
-        if (std::sscanf(line.c_str(), "noop-result %d %d %lf %lf %lf %lf %d %d %d %d |%1023[^\n]",
-                        &f.size.width, &f.size.height, &f.threadCpu, &f.processCpu, &f.wall, &f.plainThreadCpu,
-                        &f.census.liveDelta, &f.census.namesIssued, &noop, &works, detail) >= 10) {
-            f.driverNoop = noop != 0;
-            f.censusWorks = works != 0;
-            f.census.detail = detail;
-            figures->push_back(f);
+        size_t count = 0;
+        if (!(fields >> tag >> f.size.width >> f.size.height >> f.census.liveDelta >> f.census.namesIssued >> noop >>
+              works >> count) ||
+            tag != "noop-result")
+            continue;
+        for (size_t k = 0; k < count; ++k) {
+            double t = 0, p = 0, w = 0;
+            if (!(fields >> t >> p >> w)) break;
+            f.threadCpu.push_back(t);
+            f.processCpu.push_back(p);
+            f.wall.push_back(w);
         }
+        if (f.threadCpu.size() != count) continue;
+        f.driverNoop = noop != 0;
+        f.censusWorks = works != 0;
+        if (bar != std::string::npos) f.census.detail = line.substr(bar + 2);
+        figures->push_back(f);
     }
     if (status != 0) return Fail("the no-op run failed");
     if (figures->size() != Sizes(opt).size()) return Fail("the no-op run gave no figures");

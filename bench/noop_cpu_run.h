@@ -13,8 +13,8 @@ namespace qvbench {
 
 struct NoopFigures {
     Size size{};
-    double threadCpu = 0, processCpu = 0, wall = 0;  // median seconds per frame
-    double plainThreadCpu = 0;  // debris scenario: the same frames without debris
+    // Median seconds per frame, one element per Scenarios(opt).
+    std::vector<double> threadCpu, processCpu, wall;
     qvhost::GLObjectChange census;
     bool driverNoop = false;  // a clear did not reach memory: the driver really is the no-op one
     bool censusWorks = false;

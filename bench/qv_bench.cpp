@@ -2,28 +2,30 @@
 // (llvmpipe, headless EGL). A plain program, not a test: every figure is a ratio or a
 // median measured in this one run, never compared with a fixed time.
 //
-//   qv-bench [--quick] [--debris] [--single-thread] [--frames N] [--cpu-frames M]
-//            [--plugin path/QuorVantor.so]
+//   qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]
+//            [--cpu-frames M] [--plugin path/QuorVantor.so]
 //
 // For each size (1920x1080 and 3840x2160; --quick: 1920x1080 only) one GL context renders,
-// in interleaved rounds so that drift hits all three alike (the order rotates each round):
-//   plug-in  the plug-in's default frame (every parameter at its default, the built-in
-//            sample picture at the output size as input), called through plugMain exactly
-//            as a host calls it: host framebuffer bound, viewport set, code 17 with one
-//            input texture; glFinish after the frame so the GPU work is inside the time;
+// in interleaved rounds so that drift hits all alike (the order rotates each round):
+//   plug-in  the plug-in's frame in each scenario (bench/scenario_input.h: by default
+//            "moving", the animated sample walking with every control at its default,
+//            "still", the sample picture, and "person", walking with Scope "Person"), each
+//            in its own instance, called through plugMain exactly as a host calls it: host
+//            framebuffer bound, viewport set, code 17 with one input texture; glFinish after
+//            the frame so the GPU work is inside the time;
 //   copy     a bare full-screen texture copy (one texture fetch per pixel) at that size;
 //   thermal  a one-pass thermal shader without the framework: the same 17-tap blur (centre
 //            weight 2, eight directions at r and r/2 with weights 1 and 1.5, total 22),
 //            luma, contrast, grain, vertical gradient, the "Crowd Heat" palette lookup and
 //            a premultiplied output, at the default parameter values.
-// N timed frames of each (default 9) after a warm-up; medians are reported, and the
-// plug-in's median as ratios to the other two.
+// N timed frames of each (default 9) after a warm-up; medians are reported, and each
+// scenario's median as ratios to the other two.
 //
 // Then the program runs itself again as a child process with GALLIUM_NOOP=1 set before the
 // EGL display opens (Mesa's no-op driver: the GL front end runs, the driver does no work)
-// and measures the plug-in's CPU time per host frame (set time, beat info and process frame;
-// the calling thread's CPU clock, and the process CPU clock and the wall clock for
-// comparison) over M frames (default 120, timed in blocks of 10, median of the blocks). Around
+// and measures the plug-in's CPU time per host frame in each scenario (set time, beat info
+// and process frame; the calling thread's CPU clock, and the process CPU clock and the wall
+// clock for comparison) over M frames (default 120, timed in blocks of 10, median of the blocks). Around
 // those steady frames it counts the live GL objects (glIsTexture, glIsFramebuffer,
 // glIsRenderbuffer, glIsBuffer, glIsVertexArray, glIsSampler, glIsProgram, glIsShader,
 // glIsQuery over names 1..4096 or more) and the names the GL handed out (a name is
@@ -45,6 +47,7 @@
 #include "bench/bench_options.h"
 #include "bench/gpu_run.h"
 #include "bench/noop_cpu_run.h"
+#include "bench/scenario_input.h"
 #include "bench/stage_times_run.h"
 #include "bench/timing.h"
 
@@ -82,26 +85,30 @@ int main(int argc, char** argv) {
     std::vector<GpuFigures> gpu;
     std::string renderer;
     if (int status = RunGpu(opt, &gpu, &renderer); status != 0) return status;
-    std::fprintf(stderr, "qv-bench: CPU run with GALLIUM_NOOP=1 (%d frames per size)\n", CpuFrames(opt));
     std::vector<NoopFigures> noop;
-    if (int status = RunNoop(opt, &noop); status != 0) return status;
-    std::fprintf(stderr, "qv-bench: per-stage run with FX_PASS_TIMES=1\n");
     std::vector<StageFigures> stages;
-    if (int status = RunStages(opt, &stages); status != 0) return status;
+    if (!opt.gpuOnly) {
+        std::fprintf(stderr, "qv-bench: CPU run with GALLIUM_NOOP=1 (%d frames per size)\n", CpuFrames(opt));
+        if (int status = RunNoop(opt, &noop); status != 0) return status;
+        std::fprintf(stderr, "qv-bench: per-stage run with FX_PASS_TIMES=1\n");
+        if (int status = RunStages(opt, &stages); status != 0) return status;
+    }
     const double total = Seconds(CLOCK_MONOTONIC) - start;
 
     bool objectsOk = true;
+    const std::vector<Scenario> scenarios = Scenarios(opt);
     std::printf("\nqv-bench  command: %s\n", command.c_str());
     std::printf("context: %s\nplug-in: %s\n", renderer.c_str(), opt.plugin.c_str());
     if (opt.debris)
-        std::printf("input: built-in sample picture at the output size, moved sideways every other frame;\n"
-                    "debris scenario: Scope \"Person\", Material \"Gas Fire\", Debris 1, all other parameters at their defaults\n\n");
+        std::printf("scenarios: \"debris\": Scope \"Person\", Material \"Gas Fire\", Debris 1, the sample picture moved\n"
+                    "sideways every other frame; \"no debris\": the same without Material and Debris\n\n");
     else
-        std::printf("input: built-in sample picture at the output size; all parameters at their defaults\n\n");
+        std::printf("scenarios: \"moving\" (headline): the animated sample walking 1.5 %% of the width per frame, every\n"
+                    "control at its default; \"still\": the sample picture, defaults; \"person\": walking, Scope \"Person\"\n\n");
 
     std::printf("GPU time per frame (%s, glFinish after each frame), median of %d interleaved frames\n",
                 opt.singleThread ? "process CPU clock, llvmpipe on the calling thread" : "wall clock", opt.frames);
-    std::printf("%-10s %16s %16s %16s %13s %16s %9s\n", "size", "plug-in ms", "copy ms", "thermal ms",
+    std::printf("%-10s %-10s %16s %16s %16s %13s %16s %9s\n", "size", "scenario", "plug-in ms", "copy ms", "thermal ms",
                 "plug-in/copy", "plug-in/thermal", "contract");
     auto cell = [](const std::vector<double>& v) {
         char text[64];
@@ -109,10 +116,13 @@ int main(int argc, char** argv) {
         return std::string(text);
     };
     for (const GpuFigures& f : gpu) {
-        const double p = Median(f.plugin), c = Median(f.copy), t = Median(f.thermal);
-        std::printf("%-10s %16s %16s %16s %12.1fx %15.2fx %9s\n", SizeText(f.size).c_str(), cell(f.plugin).c_str(),
-                    cell(f.copy).c_str(), cell(f.thermal).c_str(), p / c, p / t,
-                    f.contractViolations == 0 ? "ok" : "VIOLATED");
+        const double c = Median(f.copy), t = Median(f.thermal);
+        for (size_t k = 0; k < f.scenes.size(); ++k) {
+            const double p = Median(f.scenes[k]);
+            std::printf("%-10s %-10s %16s %16s %16s %12.1fx %15.2fx %9s\n", SizeText(f.size).c_str(), scenarios[k].name,
+                        cell(f.scenes[k]).c_str(), cell(f.copy).c_str(), cell(f.thermal).c_str(), p / c, p / t,
+                        f.contractViolations == 0 ? "ok" : "VIOLATED");
+        }
     }
     std::printf("(ms cells: median (minimum); ratios from the medians)\n");
     for (const GpuFigures& f : gpu) {
@@ -123,47 +133,46 @@ int main(int argc, char** argv) {
             std::printf(" %.1f", t * 1e3);
         std::printf(" ms\n");
     }
-    for (const GpuFigures& f : gpu) {
-        if (f.plain.empty()) continue;
-        // The debris frame draws the main pass into its target and adds the debris stage.
-        const double withDebris = Median(f.plugin), without = Median(f.plain);
-        std::printf("%-10s debris frame %s ms, same frame without debris %s ms: debris stage %.1f ms = %.0f%% of the frame\n",
-                    SizeText(f.size).c_str(), cell(f.plugin).c_str(), cell(f.plain).c_str(), (withDebris - without) * 1e3,
-                    100.0 * (withDebris - without) / withDebris);
-    }
+    if (opt.debris)
+        for (const GpuFigures& f : gpu) {
+            // The debris frame draws the main pass into its target and adds the debris stage.
+            const double withDebris = Median(f.scenes[0]), without = Median(f.scenes[1]);
+            std::printf("%-10s debris stage %.1f ms = %.0f%% of the debris frame\n", SizeText(f.size).c_str(),
+                        (withDebris - without) * 1e3, 100.0 * (withDebris - without) / withDebris);
+        }
 
-    std::printf("\nCPU time per plug-in frame (codes 20, 38, 17) with GALLIUM_NOOP=1 (driver does no work),\n"
-                "median of %d blocks of %d frames\n",
-                CpuBlocks(opt), kCpuBlock);
-    std::printf("%-10s %14s %15s %9s %15s %13s\n", "size", "thread cpu us", "process cpu us", "wall us",
-                "GL objects +/-", "names issued");
-    for (const NoopFigures& f : noop) {
-        std::printf("%-10s %14.1f %15.1f %9.1f %15d %13s\n", SizeText(f.size).c_str(), f.threadCpu * 1e6,
-                    f.processCpu * 1e6, f.wall * 1e6, f.census.liveDelta, IssuedText(f.census.namesIssued).c_str());
-        if (f.plainThreadCpu > 0)
-            std::printf("%-10s same frames without debris: thread cpu %.1f us; the debris stage adds %.1f us\n",
-                        SizeText(f.size).c_str(), f.plainThreadCpu * 1e6, (f.threadCpu - f.plainThreadCpu) * 1e6);
-        if (!f.driverNoop) std::printf("  note: GALLIUM_NOOP=1 had no effect (a clear reached memory); CPU figures include rendering\n");
-        if (!f.censusWorks) std::printf("  note: glIs* census failed its self-test under GALLIUM_NOOP; see the GPU run counts below\n");
-        if (f.census.liveDelta != 0 || f.census.namesIssued > 0) {
-            objectsOk = false;
-            std::printf("  objects changed over %d steady frames: %s\n", CpuFrames(opt), f.census.detail.c_str());
+    // --gpu-only leaves both child runs out.
+    if (!opt.gpuOnly) {
+        std::printf("\nCPU time per plug-in frame (codes 20, 38, 17) with GALLIUM_NOOP=1 (driver does no work),\n"
+                    "median of %d blocks of %d frames\n",
+                    CpuBlocks(opt), kCpuBlock);
+        std::printf("%-10s %-10s %14s %15s %9s %15s %13s\n", "size", "scenario", "thread cpu us", "process cpu us",
+                    "wall us", "GL objects +/-", "names issued");
+        for (const NoopFigures& f : noop) {
+            for (size_t k = 0; k < f.threadCpu.size() && k < scenarios.size(); ++k)
+                std::printf("%-10s %-10s %14.1f %15.1f %9.1f %15d %13s\n", SizeText(f.size).c_str(), scenarios[k].name,
+                            f.threadCpu[k] * 1e6, f.processCpu[k] * 1e6, f.wall[k] * 1e6, f.census.liveDelta,
+                            IssuedText(f.census.namesIssued).c_str());
+            if (!f.driverNoop) std::printf("  note: GALLIUM_NOOP=1 had no effect (a clear reached memory); CPU figures include rendering\n");
+            if (!f.censusWorks) std::printf("  note: glIs* census failed its self-test under GALLIUM_NOOP; see the GPU run counts below\n");
+            if (f.census.liveDelta != 0 || f.census.namesIssued > 0) {
+                objectsOk = false;
+                std::printf("  objects changed over %d steady frames of each scenario: %s\n", CpuFrames(opt),
+                            f.census.detail.c_str());
+            }
+        }
+        std::printf("\nGPU time per pipeline stage (the plug-in's own elapsed-time queries, FX_PASS_TIMES=1),\n"
+                    "mean of 30 frames after 30 warm-up frames, ms\n%-10s %-10s", "size", "scenario");
+        for (const char* name : kStageNames)
+            std::printf(" %8s", name);
+        std::printf(" %8s %14s\n", "total", "(stab+fields)");
+        for (const StageFigures& f : stages) {
+            std::printf("%-10s %-10s", SizeText(f.size).c_str(), f.scene < scenarios.size() ? scenarios[f.scene].name : "?");
+            for (double ms : f.ms)
+                std::printf(" %8.2f", ms);
+            std::printf(" %8.2f %13.1f%%\n", f.Total(), 100.0 * (f.ms[0] + f.ms[1]) / f.Total());
         }
     }
-    std::printf("\nGPU time per pipeline stage (the plug-in's own elapsed-time queries, FX_PASS_TIMES=1),\n"
-                "mean of 30 frames after 30 warm-up frames, ms\n%-10s", "size");
-    for (const char* name : kStageNames)
-        std::printf(" %8s", name);
-    std::printf(" %8s %14s\n", "total", "(stab+fields)");
-    for (const StageFigures& f : stages) {
-        std::printf("%-10s", SizeText(f.size).c_str());
-        for (double ms : f.ms)
-            std::printf(" %8.2f", ms);
-        std::printf(" %8.2f %13.1f%%\n", f.Total(), 100.0 * (f.ms[0] + f.ms[1]) / f.Total());
-    }
-    if (stages.size() == 3 && stages[0].ms[1] > 0)
-        std::printf("fields stage at %s / at %s: %.2fx (it works at field size)\n", SizeText(stages[2].size).c_str(),
-                    SizeText(stages[0].size).c_str(), stages[2].ms[1] / stages[0].ms[1]);
 
     std::printf("\nGL objects over the %d timed GPU-run plug-in frames (cross-check):", opt.frames);
     for (const GpuFigures& f : gpu) {

@@ -50,20 +50,24 @@ int RunStagesChild(const Options& opt) {
     if (!host.Load(opt.plugin, &error)) return Fail(error);
     DirectEntry entry;
     if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
+    const std::vector<Scenario> scenarios = Scenarios(opt);
     for (Size size : StageSizes(opt)) {
-        std::vector<qvhost::InputTexture> inputs = ScenarioInputs(opt, size);
         auto target = qvhost::HostFramebuffer::Create(size.width, size.height);
-        std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
-        if (!instance || inputs.empty() || !target.Valid()) return Fail("stage run: cannot set up " + error);
-        if (!ConfigureScenario(opt, *instance)) return Fail("stage run: cannot set the scenario's parameters");
-        std::fprintf(stderr, "stage-size %d %d\n", size.width, size.height);
-        std::fflush(stderr);
-        for (int n = 0; n < kFramesPerSize; ++n) {
-            entry.FeedClock(instance->Id(), n);
-            if (!entry.Frame(instance->Id(), inputs[static_cast<size_t>(n) % inputs.size()], target))
-                return Fail("process frame failed (stage run)");
+        // One scenario after the other: the plug-in's reports cover every instance's passes.
+        for (size_t k = 0; k < scenarios.size(); ++k) {
+            const ScenarioInput input = ScenarioInput::Create(scenarios[k].motion, size);
+            std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(size.width, size.height, &error);
+            if (!instance || !input.Valid() || !target.Valid()) return Fail("stage run: cannot set up " + error);
+            if (!ConfigureScenario(scenarios[k], *instance)) return Fail("stage run: cannot set the scenario's parameters");
+            std::fprintf(stderr, "stage-size %d %d %zu\n", size.width, size.height, k);
+            std::fflush(stderr);
+            for (int n = 0; n < kFramesPerSize; ++n) {
+                entry.FeedClock(instance->Id(), n);
+                if (!entry.Frame(instance->Id(), input.Frame(n), target))
+                    return Fail("process frame failed (stage run)");
+            }
+            instance->Deinstantiate();
         }
-        instance->Deinstantiate();
     }
     return 0;
 }
@@ -81,8 +85,9 @@ int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
     std::string line;
     while (std::getline(lines, line)) {
         Size size{};
-        if (std::sscanf(line.c_str(), "stage-size %d %d", &size.width, &size.height) == 2) {
-            figures->push_back(StageFigures{size, {}});
+        size_t scene = 0;
+        if (std::sscanf(line.c_str(), "stage-size %d %d %zu", &size.width, &size.height, &scene) == 3) {
+            figures->push_back(StageFigures{size, scene, {}});
             continue;
         }
         StageFigures f;
@@ -92,7 +97,7 @@ int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
                         &f.ms[0], &f.ms[1], &f.ms[2], &f.ms[3], &f.ms[4], &f.ms[5], &f.ms[6], &f.ms[7]) == 8)
             figures->back().ms = f.ms;  // the last report of a size wins
     }
-    if (figures->size() != StageSizes(opt).size()) return Fail("the per-stage run gave no figures");
+    if (figures->size() != StageSizes(opt).size() * Scenarios(opt).size()) return Fail("the per-stage run gave no figures");
     return 0;
 }
 

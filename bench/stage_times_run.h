@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "bench/bench_options.h"
@@ -16,6 +17,7 @@ extern const char* const kStageNames[kStageCount];
 
 struct StageFigures {
     Size size{};
+    size_t scene = 0;  // index into Scenarios(opt)
     std::array<double, kStageCount> ms{};  // average GPU milliseconds per frame
     double Total() const;
 };

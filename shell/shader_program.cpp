@@ -1,5 +1,7 @@
 #include "shell/shader_program.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/os.h"
@@ -38,6 +40,7 @@ ShaderProgram::CompileState ShaderProgram::BeginCompile(const std::string& verte
     std::string key = ProgramCache::MakeKey(vertexText, geometryText, fragmentText);
     if (ProgramCache::Entry* entry = ProgramCache::Instance().Acquire(platform::CurrentGLContext(), key, &program_)) {
         cacheEntry_ = entry;
+        ResolveLocations();
         return CompileState::Ready;
     }
     if (!CreateAndLink(vertexText, geometryText, fragmentText)) {
@@ -104,6 +107,7 @@ bool ShaderProgram::FinishCompile() {
         }
     }
     cacheEntry_ = ProgramCache::Instance().Insert(platform::CurrentGLContext(), std::move(key), program_);
+    ResolveLocations();
     return true;
 }
 
@@ -161,15 +165,68 @@ void ShaderProgram::Release() {
         program_ = 0;
     }
     locations_.clear();
+    slots_.clear();
 }
 
-GLint ShaderProgram::UniformLocation(const std::string& name) {
-    if (program_ == 0)
+void ShaderProgram::ResolveLocations() {
+    locations_.clear();
+    GLint count = 0, longest = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<char> text(static_cast<size_t>(std::max(longest, 1)) + 1, '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), static_cast<GLsizei>(text.size()), &length, &size, &type,
+                           text.data());
+        std::string name(text.data(), static_cast<size_t>(std::max(length, 0)));
+        const GLint location = glGetUniformLocation(program_, name.c_str());
+        if (location < 0)
+            continue;  // a block member
+        // An array is listed as "name[0]": it is also reached by its bare name and each element's.
+        const size_t bracket = name.size() > 3 ? name.rfind("[0]") : std::string::npos;
+        if (bracket != std::string::npos && bracket + 3 == name.size()) {
+            const std::string base = name.substr(0, bracket);
+            locations_.emplace_back(base, location);
+            for (GLint element = 1; element < size; ++element) {
+                std::string elementName = base + "[" + std::to_string(element) + "]";
+                const GLint at = glGetUniformLocation(program_, elementName.c_str());
+                if (at >= 0)
+                    locations_.emplace_back(std::move(elementName), at);
+            }
+        }
+        locations_.emplace_back(std::move(name), location);
+    }
+    size_t size = 8;
+    while (size < 2 * locations_.size())
+        size *= 2;
+    slots_.assign(size, -1);
+    for (size_t i = 0; i < locations_.size(); ++i) {
+        size_t slot = Hash(locations_[i].first) & (size - 1);
+        while (slots_[slot] >= 0)
+            slot = (slot + 1) & (size - 1);
+        slots_[slot] = static_cast<int>(i);
+    }
+}
+
+// FNV-1a: uniform names are short, so this costs a few instructions per character.
+size_t ShaderProgram::Hash(std::string_view name) {
+    size_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+GLint ShaderProgram::UniformLocation(std::string_view name) const {
+    if (slots_.empty())
         return -1;
-    auto found = locations_.find(name);
-    if (found != locations_.end())
-        return found->second;
-    const GLint location = glGetUniformLocation(program_, name.c_str());
-    locations_.emplace(name, location);
-    return location;
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+        const int index = slots_[slot];
+        if (index < 0)
+            return -1;
+        if (locations_[static_cast<size_t>(index)].first == name)
+            return locations_[static_cast<size_t>(index)].second;
+    }
 }

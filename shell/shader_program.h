@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "platform/gl.h"
 #include "shell/program_cache.h"
@@ -29,11 +32,13 @@ public:
     CompileState PollCompile();
     static bool DriverCompilesInParallel();
 
-    // Cached per name, misses included (-1).
-    GLint UniformLocation(const std::string& name);
+    // The location of an active uniform (an array by its name or its elements' names), -1 for any
+    // other name and before the program is ready. Every location is read once when the program
+    // becomes ready, so a per-frame lookup neither builds a string nor calls the GL.
+    GLint UniformLocation(std::string_view name) const;
     // Set a uniform of this program, which must be current; a name it lacks is skipped.
-    void SetUniform(const std::string& name, float x) { glUniform1f(UniformLocation(name), x); }
-    void SetUniform(const std::string& name, float x, float y) { glUniform2f(UniformLocation(name), x, y); }
+    void SetUniform(std::string_view name, float x) const { glUniform1f(UniformLocation(name), x); }
+    void SetUniform(std::string_view name, float x, float y) const { glUniform2f(UniformLocation(name), x, y); }
 
     GLuint Program() const { return program_; }
     bool IsReady() const { return program_ != 0; }
@@ -45,6 +50,9 @@ private:
     bool Linked();
     // Called once the driver is done: checks every stage and the link, then enters the cache.
     bool FinishCompile();
+    // Reads the locations of every active uniform of the linked program.
+    void ResolveLocations();
+    static size_t Hash(std::string_view name);
 
     GLuint vertexShader_ = 0;
     GLuint geometryShader_ = 0;
@@ -53,5 +61,8 @@ private:
     ProgramCache::Entry* cacheEntry_ = nullptr;
     std::string pendingKey_;  // cache key of a program still being built
     bool pending_ = false;
-    std::unordered_map<std::string, GLint> locations_;
+    // Active uniforms and their locations, found through an open-addressed hash table of indices
+    // into them (a power of two long, at least twice as many slots as names, -1 for empty).
+    std::vector<std::pair<std::string, GLint>> locations_;
+    std::vector<int> slots_;
 };

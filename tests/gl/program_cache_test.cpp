@@ -140,14 +140,33 @@ TEST_F(ProgramCacheTest, ProgramDeletedBehindTheCachesBackIsNotReused) {
     EXPECT_FALSE(glIsProgram(name));
 }
 
-TEST_F(ProgramCacheTest, UniformLocationsAreCachedIncludingMisses) {
-    ShaderProgram program;
-    ASSERT_TRUE(program.Compile(kQuadVS, "", kBlitFS));
-    EXPECT_GE(program.UniformLocation("src"), 0);
-    EXPECT_EQ(program.UniformLocation("notThere"), -1);
-    EXPECT_EQ(program.UniformLocation("notThere"), -1);
-    program.Release();
-    EXPECT_EQ(program.UniformLocation("src"), -1);  // empty after release
+// Locations are read once when the program becomes ready: each name a pass may ask for (plain,
+// an array by its bare name and by every element, a sampler) answers what the GL answers, in a
+// freshly linked program and in one taken from the cache; other names and a released program -1.
+TEST_F(ProgramCacheTest, UniformLocationsAreResolvedOnceTheProgramIsReady) {
+    const std::string fs = "#version 410 core\nuniform sampler2D src;\nuniform float gain;\nuniform vec2 shift;\n"
+                           "uniform float weights[3];\nout vec4 fragColor;\n"
+                           "void main() { fragColor = texture(src, shift) * gain * (weights[0] + weights[1] + weights[2]); }\n";
+    ShaderProgram linked, cached;
+    ASSERT_TRUE(linked.Compile(kQuadVS, "", fs));
+    ASSERT_TRUE(cached.Compile(kQuadVS, "", fs));
+    ASSERT_EQ(linked.Program(), cached.Program());
+    const GLuint program = linked.Program();
+    for (const char* name : {"src", "gain", "shift", "weights", "weights[0]", "weights[1]", "weights[2]"}) {
+        const GLint expected = glGetUniformLocation(program, name);
+        EXPECT_GE(expected, 0) << name;
+        EXPECT_EQ(linked.UniformLocation(name), expected) << name;
+        EXPECT_EQ(cached.UniformLocation(std::string(name)), expected) << name;
+    }
+    for (const char* name : {"notThere", "weights[3]", "gai", "gainn", ""}) {
+        EXPECT_EQ(linked.UniformLocation(name), -1) << name;
+        EXPECT_EQ(linked.UniformLocation(name), -1) << name;
+    }
+    ExpectHostState("uniform lookups");
+    linked.Release();
+    EXPECT_EQ(linked.UniformLocation("src"), -1);  // empty after release
+    EXPECT_GE(cached.UniformLocation("src"), 0);
+    cached.Release();
 }
 
 }  // namespace
