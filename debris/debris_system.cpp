@@ -13,6 +13,11 @@ namespace {
 
 const RenderTarget kNoTarget;
 
+// The draw program's only uniform block (DebrisView) keeps binding point 0, its default.
+constexpr GLuint kViewBlockBinding = 0;
+constexpr GLsizeiptr kViewBufferBytes = DebrisSystem::kPieces * kDebrisViewRows * 4 * sizeof(float);
+static_assert(DebrisSystem::kPieces * kDebrisViewRows == 864, "the draw shader's DebrisView array");
+
 }  // namespace
 
 const RenderTarget& DebrisSystem::EffectTarget() const {
@@ -62,6 +67,17 @@ bool DebrisSystem::CreateStateTargets() {
         ok = ok && atlas.Create(kAtlasWidth, kAtlasHeight, GL_RGBA8);
     ok = ok && view_.Create(kPieces, kDebrisViewRows, GL_RGBA32F);
     ok = ok && bins_.Create(kBinColumns, kBinRows, GL_RGBA32F);
+    if (ok) {
+        glGenBuffers(1, &viewBuffer_);
+        ok = viewBuffer_ != 0;
+    }
+    if (ok) {
+        GLint saved = 0;
+        glGetIntegerv(GL_COPY_WRITE_BUFFER_BINDING, &saved);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, viewBuffer_);
+        glBufferData(GL_COPY_WRITE_BUFFER, kViewBufferBytes, nullptr, GL_STREAM_COPY);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, static_cast<GLuint>(saved));
+    }
     if (!ok) {
         ReleaseStateTargets();
         return false;
@@ -86,6 +102,9 @@ void DebrisSystem::ReleaseStateTargets() {
         atlas.Release();
     view_.Release();
     bins_.Release();
+    if (viewBuffer_ != 0)
+        glDeleteBuffers(1, &viewBuffer_);
+    viewBuffer_ = 0;
 }
 
 void DebrisSystem::ReleasePrograms() {
@@ -220,6 +239,12 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
                 p.SetUniform("mFlutW", material.mFlutW);
                 glUniform1i(p.UniformLocation("mShape"), material.mShape);
             });
+    {
+        // Copied on the GPU into the draw pass's uniform block: no frame waits for a read.
+        ffglex::ScopedFramebufferBinding read(view_.framebuffer);
+        ffglex::ScopedPixelPackBuffer pack(viewBuffer_);
+        glReadPixels(0, 0, kPieces, kDebrisViewRows, GL_RGBA, GL_FLOAT, nullptr);
+    }
     if (culling_) {
         RunPass(binsProgram_, bins_, quad, hostViewport, {{0, view_.texture, "viewTex"}}, [&](ShaderProgram& p) {
             p.SetUniform("aspect", aspect);
@@ -236,8 +261,8 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     TextureUnitSet textures;
     textures.Bind(draw, 0, EffectTarget().texture, "fxTex");
     textures.Bind(draw, 1, atlas_[cur_].texture, "atlasTex");
-    textures.Bind(draw, 2, view_.texture, "viewTex");
     textures.Bind(draw, 3, bins_.texture, "binTex");
+    ffglex::ScopedUniformBufferBase viewBlock(kViewBlockBinding, viewBuffer_);
     draw.SetUniform("culling", culling_ ? 1.0f : 0.0f);
     draw.SetUniform("grid", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
     draw.SetUniform("aspect", aspect);

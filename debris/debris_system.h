@@ -75,6 +75,7 @@ public:
     RenderTarget& Atlas(int copy) { return atlas_[copy]; }
     const RenderTarget& View() const { return view_; }
     const RenderTarget& Bins() const { return bins_; }
+    GLuint ViewBuffer() const { return viewBuffer_; }
     int Current() const { return cur_; }
     uint32_t FrameCounter() const { return frameCounter_; }
     float ParticleClock() const { return static_cast<float>(particleClock_); }
@@ -101,6 +102,7 @@ private:
     RenderTarget atlas_[2];
     RenderTarget view_;  // per piece, what the draw needs apart from the pixel
     RenderTarget bins_;
+    GLuint viewBuffer_ = 0;  // the view rows copied on the GPU: the draw pass's uniform block
     bool culling_ = true;
     bool materialCopies_ = true;
     bool lastDrawUsedMaterialCopy_ = false;

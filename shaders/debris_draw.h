@@ -6,7 +6,9 @@
 inline constexpr const char kDebrisDrawFS[] = R"GLSL(#version 410 core
 uniform sampler2D fxTex;     // effect output, render size
 uniform sampler2D atlasTex;  // 12 x 8 tiles of the pieces' pictures
-uniform sampler2D viewTex;   // per piece, what does not depend on the pixel (rows as the view pass writes them)
+// Per piece, what does not depend on the pixel: the view pass's rows copied on the GPU, row r of
+// piece i at r * 96 + i. Its only block, so it reads binding point 0.
+layout( std140 ) uniform DebrisView { vec4 pieceView[864]; };
 uniform sampler2D binTex;    // per grid cell, the pieces to visit (24 bits per channel)
 uniform float culling;       // 1: visit each cell's binned pieces; 0: all 96
 uniform vec2 grid;           // cells of binTex across and up
@@ -31,7 +33,7 @@ vec4 tileSample( int i, vec2 q )
     return texture( atlasTex, ( tile + q ) / vec2( 12.0, 8.0 ) );
 }
 
-vec4 view( int i, int row ) { return texelFetch( viewTex, ivec2( i, row ), 0 ); }
+vec4 view( int i, int row ) { return pieceView[96 * row + i]; }
 
 void main()
 {
