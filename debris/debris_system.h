@@ -8,6 +8,7 @@
 
 #include "debris/debris_materials.h"
 #include "debris/debris_material_programs.h"
+#include "debris/debris_uniforms.h"
 #include "gl/pass_runner.h"
 #include "gl/render_target.h"
 #include "gl/target_pool.h"
@@ -96,6 +97,11 @@ private:
     ShaderProgram atlasProgram_;
     ShaderProgram viewProgram_;
     ShaderProgram binsProgram_;
+    DebrisUniforms<23> simUniforms_;
+    DebrisUniforms<1> atlasUniforms_;
+    DebrisUniforms<13> viewUniforms_;
+    DebrisUniforms<2> binsUniforms_;
+    DebrisUniforms<7> drawUniforms_[kDebrisMaterialCount + 1];  // per material copy, then the full program
     bool compileFailed_ = false;
     PoolTargetRef effectTarget_ = nullptr;
     RenderTarget state_[2][kRows];  // [copy][row]
