@@ -17,7 +17,7 @@ const RenderTarget kNoTarget;
 // The draw program's only uniform block (DebrisView) keeps binding point 0, its default.
 constexpr GLuint kViewBlockBinding = 0;
 constexpr GLsizeiptr kViewBufferBytes = DebrisSystem::kPieces * kDebrisViewRows * 4 * sizeof(float);
-static_assert(DebrisSystem::kPieces * kDebrisViewRows == 864, "the draw shader's DebrisView array");
+static_assert(DebrisSystem::kPieces * kDebrisViewRows == 768, "the draw shader's DebrisView array");
 
 // The uniforms each pass sets, in the order of its names, and the units of its samplers.
 enum SimUniform : size_t {
