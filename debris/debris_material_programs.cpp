@@ -10,14 +10,14 @@ namespace {
 const char kShapeUniform[] = "uniform int mShape;";
 const char kLookUniforms[] = "uniform float mStretch, mAdditive, mQuant;";
 
-int PresetIndex(const DebrisMaterial& material) {
+}  // namespace
+
+int DebrisPresetIndex(const DebrisMaterial& material) {
     for (int i = 0; i < kDebrisMaterialCount; ++i)
         if (std::memcmp(&kDebrisMaterials[static_cast<size_t>(i)], &material, sizeof material) == 0)
             return i;
     return -1;
 }
-
-}  // namespace
 
 std::string SpecialiseDebrisDraw(const std::string& fullText, const DebrisMaterial& material) {
     std::string text = fullText;
@@ -36,7 +36,7 @@ void DebrisMaterialPrograms::Configure(bool enabled, std::string vertexText, std
 }
 
 ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material) {
-    const int preset = PresetIndex(material);
+    const int preset = DebrisPresetIndex(material);
     if (!enabled_ || preset < 0)
         return nullptr;
     // All copies start together, the requested one first: every GL object of the debris

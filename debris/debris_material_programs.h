@@ -15,6 +15,8 @@
 
 // The full draw text with the material's shape family and look uniforms made constants.
 std::string SpecialiseDebrisDraw(const std::string& fullText, const DebrisMaterial& material);
+// The preset a material is (its index in kDebrisMaterials), or -1 for any other values.
+int DebrisPresetIndex(const DebrisMaterial& material);
 
 class DebrisMaterialPrograms {
 public:

@@ -8,6 +8,7 @@
 
 #include "debris/debris_materials.h"
 #include "debris/debris_material_programs.h"
+#include "debris/debris_uniforms.h"
 #include "gl/pass_runner.h"
 #include "gl/render_target.h"
 #include "gl/target_pool.h"
@@ -75,6 +76,7 @@ public:
     RenderTarget& Atlas(int copy) { return atlas_[copy]; }
     const RenderTarget& View() const { return view_; }
     const RenderTarget& Bins() const { return bins_; }
+    GLuint ViewBuffer() const { return viewBuffer_; }
     int Current() const { return cur_; }
     uint32_t FrameCounter() const { return frameCounter_; }
     float ParticleClock() const { return static_cast<float>(particleClock_); }
@@ -95,12 +97,18 @@ private:
     ShaderProgram atlasProgram_;
     ShaderProgram viewProgram_;
     ShaderProgram binsProgram_;
+    DebrisUniforms<23> simUniforms_;
+    DebrisUniforms<1> atlasUniforms_;
+    DebrisUniforms<13> viewUniforms_;
+    DebrisUniforms<2> binsUniforms_;
+    DebrisUniforms<7> drawUniforms_[kDebrisMaterialCount + 1];  // per material copy, then the full program
     bool compileFailed_ = false;
     PoolTargetRef effectTarget_ = nullptr;
     RenderTarget state_[2][kRows];  // [copy][row]
     RenderTarget atlas_[2];
     RenderTarget view_;  // per piece, what the draw needs apart from the pixel
     RenderTarget bins_;
+    GLuint viewBuffer_ = 0;  // the view rows copied on the GPU: the draw pass's uniform block
     bool culling_ = true;
     bool materialCopies_ = true;
     bool lastDrawUsedMaterialCopy_ = false;

@@ -83,4 +83,26 @@ private:
     GLint saved_[kSettings] = {};
 };
 
+// Binds a buffer to a uniform block binding point (and so as the generic uniform buffer);
+// restores both bindings.
+class ScopedUniformBufferBase {
+public:
+    ScopedUniformBufferBase(GLuint index, GLuint buffer) : index_(index) {
+        glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &savedGeneric_);
+        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &savedIndexed_);
+        glBindBufferBase(GL_UNIFORM_BUFFER, index, buffer);
+    }
+    ~ScopedUniformBufferBase() {
+        glBindBufferBase(GL_UNIFORM_BUFFER, index_, static_cast<GLuint>(savedIndexed_));
+        glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(savedGeneric_));
+    }
+    ScopedUniformBufferBase(const ScopedUniformBufferBase&) = delete;
+    ScopedUniformBufferBase& operator=(const ScopedUniformBufferBase&) = delete;
+
+private:
+    GLuint index_;
+    GLint savedGeneric_ = 0;
+    GLint savedIndexed_ = 0;
+};
+
 }  // namespace ffglex

@@ -20,5 +20,6 @@ void TextureUnitSet::Bind(ShaderProgram& program, GLuint unit, GLuint texture, c
     }
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(program.UniformLocation(sampler), static_cast<GLint>(unit));
+    if (sampler != nullptr)
+        glUniform1i(program.UniformLocation(sampler), static_cast<GLint>(unit));
 }

@@ -21,7 +21,8 @@ public:
     TextureUnitSet& operator=(const TextureUnitSet&) = delete;
 
     // Binds texture as GL_TEXTURE_2D on unit and points the sampler uniform (if the program
-    // has it) at that unit. The program must be current.
+    // has it) at that unit. The program must be current. A null sampler: the program's
+    // sampler already reads that unit.
     void Bind(ShaderProgram& program, GLuint unit, GLuint texture, const char* sampler);
 
 private:

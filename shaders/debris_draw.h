@@ -6,7 +6,9 @@
 inline constexpr const char kDebrisDrawFS[] = R"GLSL(#version 410 core
 uniform sampler2D fxTex;     // effect output, render size
 uniform sampler2D atlasTex;  // 12 x 8 tiles of the pieces' pictures
-uniform sampler2D viewTex;   // per piece, what does not depend on the pixel (rows as the view pass writes them)
+// Per piece, what does not depend on the pixel: the view pass's rows copied on the GPU, row r of
+// piece i at r * 96 + i. Its only block, so it reads binding point 0.
+layout( std140 ) uniform DebrisView { vec4 pieceView[768]; };
 uniform sampler2D binTex;    // per grid cell, the pieces to visit (24 bits per channel)
 uniform float culling;       // 1: visit each cell's binned pieces; 0: all 96
 uniform vec2 grid;           // cells of binTex across and up
@@ -31,7 +33,7 @@ vec4 tileSample( int i, vec2 q )
     return texture( atlasTex, ( tile + q ) / vec2( 12.0, 8.0 ) );
 }
 
-vec4 view( int i, int row ) { return texelFetch( viewTex, ivec2( i, row ), 0 ); }
+vec4 view( int i, int row ) { return pieceView[96 * row + i]; }
 
 void main()
 {
@@ -91,7 +93,7 @@ void main()
             }
 
             vec4 w2 = view( i, 2 );  // vP, speed, sz
-            vec4 w3 = view( i, 3 );  // blurLen, flutter, fore, ph
+            vec4 w3 = view( i, 3 );  // blurLen, flutter, fore, ph (cloud: growth squared)
             vec4 w4 = view( i, 4 );  // cos ang, sin ang, endB, backside
             vec4 w5 = view( i, 5 );  // n, dif
             vec4 w6 = view( i, 6 );  // by shape
@@ -232,8 +234,7 @@ void main()
                 c = tileSample( i, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
             }
 
-            vec4 w7 = view( i, 7 );  // variety, z, nearFloor, coverage factor
-            vec4 w8 = view( i, 8 );  // haze, cloud growth squared
+            vec4 w7 = view( i, 7 );  // colour factor, z, nearFloor, coverage factor
 
             // Lit like an object in the room: key light, bounce from the effect and the floor.
             if ( emissive < 0.5 && mShape != 3 )
@@ -246,10 +247,10 @@ void main()
                     col += vec3( 1.0 ) * pow( max( dot( reflect( -Lk, n ), kUp ), 0.0 ), 40.0 ) * 0.8;
                 c = vec4( min( col, vec3( 1.0 ) ) * c.a, c.a );
             }
-            c.rgb *= w7.x;  // every piece a little brighter or darker
+            c.rgb *= w7.x;  // every piece a little brighter or darker, far pieces hazier
 
             if ( mShape == 4 )
-                m = m / w8.y;  // the same mass over a bigger area
+                m = m / w3.w;  // the same mass over a bigger area
             else if ( mShape == 5 )
                 m = m + 0.18 / ( 1.0 + 10.0 * dot( l, l ) );
 
@@ -257,10 +258,9 @@ void main()
             float blob = 0.85 * exp( -1.6 * dot( lf, lf ) );
             m = mix( m, min( m, blob ) + 0.35 * blob, endB ) * ( 1.0 - 0.85 * endB );
 
-            // Far pieces hazier and dimmer; fading in and out.
+            // Far pieces dimmer; fading in and out.
             float dz = w7.y;
             m = m * w7.w;
-            c.rgb *= w8.x;
             if ( m <= 0.001 )
                 continue;
 

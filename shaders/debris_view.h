@@ -5,19 +5,20 @@
 //      reach circle without culling), life
 //   1  floor contact: height above the floor line, 2 sz0^2, shadow strength, 0
 //   2  vP.xy (projected velocity), speed, sz (size drawn)
-//   3  blurLen, flutter offset in x, fore (foreshortening), ph (seed)
+//   3  blurLen, flutter offset in x, fore (foreshortening), ph (seed; a cloud, whose
+//      shape does not use it: its growth squared)
 //   4  cos ang, sin ang, endB (melting at the end of life), backside shade
 //   5  n.xyz (normal of the flat piece), dif (key light)
 //   6  by shape: polygon sides; cloud lobe centres o1.xy, o2.xy; light and spark twinkle
 //      factor (spark: cooling too); grain brightness; pixel block 1 while it blinks off
-//   7  variety, z, nearFloor, coverage factor of depth of field and fade
-//   8  haze (colour factor of far pieces), cloud growth squared, 0, 0
+//   7  colour factor (variety times the haze of far pieces), z, nearFloor, coverage factor of
+//      depth of field and fade
 #pragma once
 
 #include "shaders/debris_reach.h"
 #include "shaders/glsl_join.h"
 
-inline constexpr int kDebrisViewRows = 9;
+inline constexpr int kDebrisViewRows = 8;
 
 inline constexpr const char kDebrisViewHead[] = R"GLSL(#version 410 core
 uniform sampler2D s0Tex;  // pos.xy, vel.xy
@@ -103,7 +104,7 @@ void main()
         if ( row == 2 )
             o = vec4( v.vP, v.spd, sz );
         else if ( row == 3 )
-            o = vec4( blurLen, flutter, fore, ph );
+            o = vec4( blurLen, flutter, fore, mShape == 4 ? grow * grow : ph );
         else if ( row == 4 )
             o = vec4( ca, sa, endB, ct < 0.0 ? 0.62 : 1.0 );
         else if ( row == 5 )
@@ -133,14 +134,13 @@ void main()
             else if ( mShape != 0 && mShape != 2 && mShape != 3 )
                 o.x = h21( vec2( float( i ), smallStepSeed( uint( floor( 15.0 * ptime ) ) ) ) ) < 0.18 ? 1.0 : 0.0;
         }
-        else if ( row == 7 )
+        else
         {
             float dof = clamp( 0.35 * abs( z ), 0.0, 0.6 );
-            o = vec4( 0.72 + 0.56 * fract( 3.17 * ph ), z, exp( -10.0 * max( r0.y - 0.03, 0.0 ) ),
+            float haze = z > 0.0 ? 1.0 - clamp( 0.18 * z, 0.0, 0.45 ) : 1.0;
+            o = vec4( ( 0.72 + 0.56 * fract( 3.17 * ph ) ) * haze, z, exp( -10.0 * max( r0.y - 0.03, 0.0 ) ),
                       ( 1.0 - 0.35 * dof ) * smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * blurLen ) );
         }
-        else
-            o = vec4( z > 0.0 ? 1.0 - clamp( 0.18 * z, 0.0, 0.45 ) : 1.0, grow * grow, 0.0, 0.0 );
     }
     fragColor = o;
 }

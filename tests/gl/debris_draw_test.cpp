@@ -253,6 +253,36 @@ TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
     }
 }
 
+// The draw pass reads its pieces from its own uniform buffer: a host's uniform buffers (one
+// on binding point 0, full of other values, one bound as the generic buffer) change nothing
+// in the picture and are bound as before afterwards.
+TEST_F(DebrisDraw, HostUniformBuffersNeitherReachTheDrawNorLoseTheirBindings) {
+    ScatterPieces();
+    debris_.SetMaterialCopies(false);
+    const int width = 2 * kWidth, height = 2 * kHeight;
+    const std::vector<float> plain = DrawInto(width, height, qvtest::kGasFire, GL_RGBA32F);
+
+    GLuint host[2] = {0, 0};
+    glGenBuffers(2, host);
+    const std::vector<float> other(4096, 7.0f);
+    glBindBuffer(GL_UNIFORM_BUFFER, host[0]);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(other.size() * sizeof(float)), other.data(), GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, host[0]);
+    glBindBuffer(GL_UNIFORM_BUFFER, host[1]);
+    auto target = qvhost::HostFramebuffer::Create(width, height, GL_RGBA32F);
+    target.BindForFrame();
+    debris_.Draw(kDebrisMaterials[qvtest::kGasFire], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
+    GLint generic = 0, indexed = 0;
+    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &generic);
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &indexed);
+    EXPECT_EQ(static_cast<GLuint>(generic), host[1]);
+    EXPECT_EQ(static_cast<GLuint>(indexed), host[0]);
+    EXPECT_EQ(target.ReadFloat(), plain);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+    glDeleteBuffers(2, host);
+    qvhost::RestoreDefaultState(qvhost::HostBindings{});
+}
+
 // The copy of the draw program built for a material draws the picture of the full program
 // (to the last bit of a float), for every material.
 TEST_F(DebrisDraw, MaterialCopiesDrawTheSamePictureAsTheFullProgram) {
