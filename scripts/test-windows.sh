@@ -14,20 +14,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
 # --- Wine and a virtual display --------------------------------------------------------
 packages=(wine64 xvfb libgl1 libglx-mesa0 libgl1-mesa-dri)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if ! { $SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; }; then
-    echo "test-windows: SKIPPED: cannot install ${missing[*]} (Wine and Xvfb are needed to run the Windows DLL)"
-    exit 0
-  fi
+if ! scripts/install-packages.sh "${packages[@]}"; then
+  echo "test-windows: SKIPPED: cannot install ${packages[*]} (Wine and Xvfb are needed to run the Windows DLL)"
+  exit 0
 fi
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
