@@ -52,6 +52,10 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
             if (!Recreate(inertiaTarget, width, height))
                 return false;
             ClearTarget(inertiaTarget, hostViewport);  // no displacement until the low-pass draws it
+            inertiaTaps.Release();
+            if (!inertiaTaps.Create(width, height, GL_RG16F))
+                return false;
+            ClearTarget(inertiaTaps, hostViewport);
             const int tilesWide = (width + kInertiaTileTexels - 1) / kInertiaTileTexels;
             const int tilesHigh = (height + kInertiaTileTexels - 1) / kInertiaTileTexels;
             if (!Recreate(inertiaTileMax, tilesWide, tilesHigh) || !Recreate(inertiaReach, tilesWide, tilesHigh) ||
@@ -82,6 +86,7 @@ void AnalysisFields::Release() {
         physVTexPair[k].Release();
     }
     inertiaTarget.Release();
+    inertiaTaps.Release();
     inertiaTileMax.Release();
     inertiaReach.Release();
     ReleaseReachCommands();
@@ -105,8 +110,13 @@ bool AnalysisFields::CreatePhysicsFramebuffers() {
         ffglex::ScopedFramebufferBinding bind(physFramebuffer[k]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physVTexPair[k].texture, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, physTexPair[k].texture, 0);
-        const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, outputs);
+        const GLenum outputs[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+        GLsizei outputCount = 2;
+        if (inertiaTaps.Exists()) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, inertiaTaps.texture, 0);
+            outputCount = 3;
+        }
+        glDrawBuffers(outputCount, outputs);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
     }

@@ -21,10 +21,13 @@ struct AnalysisFields {
     int physIndex = 0;
     int physWarm = 2;
     RenderTarget physSignal;  // this frame's signal differences for the flow (32-bit float), framed
-    // physVTexPair[k] and physTexPair[k] as the two colour outputs of one framebuffer, so a step
-    // of the physics writes both halves of the state in one pass.
+    // physVTexPair[k] and physTexPair[k] (and inertiaTaps, when it exists) as the colour outputs
+    // of one framebuffer, so a step of the physics writes both halves of the state in one pass.
     GLuint physFramebuffer[2] = {0, 0};
     RenderTarget inertiaTarget;
+    // With inertiaTarget: the spring displacement alone (GL_RG16F, the same half floats), written by
+    // the physics step beside the state, for the inertia taps of the main pass.
+    RenderTarget inertiaTaps;
     // At tile size (8 x 8 field texels), with inertiaTarget: the largest displacement per tile, and
     // the tiles whose neighbourhood holds one the nine inertia taps can see.
     RenderTarget inertiaTileMax;

@@ -50,6 +50,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     frame.renderHeight = frame_geometry::RenderSide(frame.hostViewport.height, frame.renderScale);
     frame.bigOutput = genericInertia_ && static_cast<double>(frame.renderWidth) * frame.renderHeight >
                                              frame_geometry::kBigOutputPixels;
+    frame.inertiaTaps = inertiaTapsCopy_ && !frame.bigOutput && analysis_.inertiaTaps.Exists();
 
     BeginStage(kStab);
     RunStabStage(frame);
@@ -206,6 +207,7 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
     key.switches.reveal = revealAllowed_ && ParamValue(analysisParams_.motionMode, 0.0f) > 0.5f &&
                           ParamValue(analysisParams_.motion, 0.0f) > 0.001f;
     key.switches.inertiaPrefiltered = frame.bigOutput ? 1.0f : 0.0f;
+    key.switches.inertiaTaps = frame.inertiaTaps;
     key.switches.inputGuard = frame.inputGuard;
     for (const ffglqs::Param* param : foldedParams_) {
         const float value = param->GetValue();
@@ -290,6 +292,9 @@ void FXBase::DrawMainProgram(ShaderProgram& program, const FrameState& frame, Te
         if (frame.inertiaReach)
             textures.Bind(program, kInertiaReachUnit, analysis_.inertiaReach.texture, "inertiaReach");
         glUniform1f(program.UniformLocation("fxInertiaReach"), frame.inertiaReach ? 1.0f : 0.0f);
+        if (frame.inertiaTaps)
+            textures.Bind(program, kInertiaTapsUnit, analysis_.inertiaTaps.texture, "inertiaTaps");
+        glUniform1f(program.UniformLocation("fxInertiaTaps"), frame.inertiaTaps ? 1.0f : 0.0f);
     }
     // Bound whenever it exists, also in frames without a reveal pass; the wrapper decides.
     if (revealAllowed_ && reveal_.revealTex.Exists())

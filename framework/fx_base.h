@@ -94,6 +94,7 @@ private:
         int renderHeight = 16;
         bool bigOutput = false;
         bool inertiaReach = false;  // the reach tiles were drawn this frame
+        bool inertiaTaps = false;   // the taps read the two-channel displacement copy
         bool inputGuard = true;     // the main pass's input reads need their edge guard
         AnalysisControls controls;
         FrameKind kind = FrameKind::Direct;
@@ -175,6 +176,9 @@ private:
     std::vector<ffglqs::Param*> foldedParams_;
     GLuint lastMainProgram_ = 0;
     bool lastMainPair_ = false;
+    // The driver has a unit for the displacement copy, and FX_PHYSICS_TAPS=1 does not ask the taps
+    // to read the physics field itself (comparisons, diagnosis).
+    bool inertiaTapsCopy_ = false;
 
     // Programs of the framework's own passes.
     ShaderProgram preProgram_;

@@ -25,6 +25,9 @@ bool FXBase::OnInitGL() {
     const char* fullMain = std::getenv("FX_FULL_MAIN");
     const bool specialise = ShaderProgram::DriverCompilesInParallel() && !(fullMain && std::strcmp(fullMain, "1") == 0);
     mainVariants_.Configure(vertexShader_, BuildFragmentSource(GetFragmentShader()), specialise);
+    const char* physicsTaps = std::getenv("FX_PHYSICS_TAPS");
+    inertiaTapsCopy_ = genericInertia_ && InertiaTapsUnitAvailable() &&
+                       !(physicsTaps && std::strcmp(physicsTaps, "1") == 0);
     return true;
 }
 

@@ -7,7 +7,8 @@
 std::string MainVariantKey::Text() const {
     std::string text = std::string("inertia ") + (switches.inertia ? "1" : "0") + " studio " +
                        (switches.studio3D ? "1" : "0") + " reveal " + (switches.reveal ? "1" : "0") +
-                       " pre " + GlslFloatLiteral(switches.inertiaPrefiltered) + " guard " +
+                       " pre " + GlslFloatLiteral(switches.inertiaPrefiltered) + " taps " +
+                       (switches.inertiaTaps ? "1" : "0") + " guard " +
                        (switches.inputGuard ? "1" : "0");
     for (const FoldedUniform& uniform : folded)
         text += " " + uniform.name + "=" + GlslFloatLiteral(uniform.value);
@@ -24,9 +25,12 @@ std::string SpecialiseMainSource(const std::string& fullSource, const MainVarian
     const MainSwitches& s = key.switches;
     if (!s.inertia)
         ReplaceFirst(text, "#define FX_GENERIC_INERTIA 1\n", "#define FX_GENERIC_INERTIA 0\n");
-    else
+    else {
         ReplaceFirst(text, "uniform float fxInertiaPre;\n",
                     "const float fxInertiaPre = " + GlslFloatLiteral(s.inertiaPrefiltered) + ";\n");
+        ReplaceFirst(text, "uniform float fxInertiaTaps;\n",
+                    std::string("const float fxInertiaTaps = ") + (s.inertiaTaps ? "1.0" : "0.0") + ";\n");
+    }
     if (!s.studio3D)
         ReplaceFirst(text, "#define FX_MAKE_3D 1\n", "#define FX_MAKE_3D 0\n");
     if (!s.reveal)

@@ -87,7 +87,8 @@ std::string BuildMainDefineBlock(const EffectShaderFlags& flags) {
            "\n#define FX_INPUT_GUARD 1"
            "\nvec2 fxUV;\nvec2 fxUV0;\n"
            "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"
-           "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n";
+           "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n"
+           "uniform sampler2D inertiaTaps;\nuniform float fxInertiaTaps;\n";
 }
 
 std::string ComposeMainSource(const std::string& effectText, const EffectShaderFlags& flags) {

@@ -1,5 +1,11 @@
 #include "gl/texture_units.h"
 
+bool InertiaTapsUnitAvailable() {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    return units > static_cast<GLint>(kInertiaTapsUnit);
+}
+
 TextureUnitSet::~TextureUnitSet() {
     for (size_t i = 0; i < count_; ++i) {
         glActiveTexture(GL_TEXTURE0 + units_[i]);

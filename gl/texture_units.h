@@ -12,6 +12,11 @@
 // pixels and the low-passed inertia field only larger ones, so the two share a unit.
 constexpr GLuint kInertiaFieldUnit = 15;
 constexpr GLuint kInertiaReachUnit = 15;
+// The displacement alone, for the inertia taps: beyond the sixteen units every driver has, so it
+// is bound only where the driver offers a seventeenth (InertiaTapsUnitAvailable); the taps read
+// the physics field otherwise.
+constexpr GLuint kInertiaTapsUnit = 16;
+bool InertiaTapsUnitAvailable();
 
 class TextureUnitSet {
 public:

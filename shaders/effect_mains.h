@@ -41,7 +41,10 @@ void main()
                 float rr = ( k == 0 ) ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
                 vec2 o = vec2( cos( an ) * rr * resolution.y / resolution.x, sin( an ) * rr );
                 float w = ( k == 0 ) ? 2.0 : 1.0;
-                sum += w * inertiaD( uv0 + o );
+                // The same displacement from a two-channel copy where one is bound: half the
+                // filtering work of the four-channel physics field on a software renderer.
+                sum += w * ( fxInertiaTaps > 0.5 ? texture( inertiaTaps, clamp( uv0 + o, 0.0, 1.0 ) ).rg
+                                                 : inertiaD( uv0 + o ) );
                 wsum += w;
             }
             Dm = taps > 0 ? sum / wsum : vec2( 0.0 );

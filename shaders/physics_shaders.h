@@ -54,6 +54,7 @@ uniform float inertia;
 in vec2 uv;
 layout( location = 0 ) out vec4 springOut;  // physVTex
 layout( location = 1 ) out vec4 stateOut;   // physTex
+layout( location = 2 ) out vec4 tapsOut;    // the displacement alone, for the inertia taps (rg)
 
 void main()
 {
@@ -121,6 +122,7 @@ void main()
 
     springOut = vec4( sv * warm, F.g, F.a );
     stateOut = vec4( vel, D * warm );
+    tapsOut = vec4( D * warm, 0.0, 1.0 );
 }
 )GLSL";
 

@@ -157,7 +157,8 @@ TEST_P(MainDefineBlockTest, CarriesTheSwitchesAndWrapperGlobals) {
                                  "\nvec2 fxUV;\nvec2 fxUV0;\n"
                                  "uniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
                                  "uniform float fxInertiaPre;\n"
-                                 "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n";
+                                 "uniform sampler2D inertiaReach;\nuniform float fxInertiaReach;\n"
+                                 "uniform sampler2D inertiaTaps;\nuniform float fxInertiaTaps;\n";
     EXPECT_EQ(BuildMainDefineBlock(GetParam().flags), expected);
     EXPECT_TRUE(StartsWith(ComposeMainSource("void main() {}", GetParam().flags), expected));
 }
