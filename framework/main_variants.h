@@ -21,8 +21,8 @@ struct MainSwitches {
     bool studio3D = true;         // Studio_3D > 0.001
     bool reveal = true;           // Motion_Mode > 0.5 and Motion > 0.001
     float inertiaPrefiltered = 0.0f;  // the fxInertiaPre value of the frame
-    bool inertiaTaps = false;     // the taps read the two-channel displacement (fxInertiaTaps)
     bool inputGuard = true;       // the input has padding, or does not clamp to its edge
+    bool inertiaTaps = false;     // the taps read the two-channel displacement copy (fxInertiaTaps)
 };
 
 // A float parameter uniform replaced by its current value. An option folds as the element its

@@ -4,7 +4,8 @@
 // instance really draws with a copy (with inertia on, the pair the reach tiles choose from: the
 // inertia copy while a tile is marked, the copy without it while none is). Toggling Studio 3D keeps
 // every frame equal and creates no GL object once the copies exist. A copy that does not build leaves the full program drawing. The
-// inertia reach tiles leave unmarked only pixels the nine taps would not displace at all.
+// inertia reach tiles leave unmarked only pixels the nine taps would not displace at all, and the taps'
+// two-channel copy of the displacement draws the same pictures as the physics field.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -490,6 +491,75 @@ TEST_F(InertiaReach, CommandsDrawTheInertiaCopyExactlyWhileATileIsMarked) {
     EXPECT_TRUE(sawMarked);
     EXPECT_TRUE(sawNone);
     target.Destroy();
+}
+
+// The inertia taps read the spring displacement from the two-channel copy the physics step writes:
+// the copy holds exactly the state's displacement, sits on a unit of its own, and a moving body
+// gives the same pictures as taps that read the physics field itself (FX_PHYSICS_TAPS=1).
+TEST_F(InertiaReach, TapsCopyHoldsTheDisplacementAndDrawsTheSamePictures) {
+    setenv("FX_FULL_MAIN", "1", 1);  // both on the full program, whose switches are uniforms
+    InProcessInstance copy(kW, kH);
+    setenv("FX_PHYSICS_TAPS", "1", 1);
+    InProcessInstance physics(kW, kH);
+    unsetenv("FX_PHYSICS_TAPS");
+    unsetenv("FX_FULL_MAIN");
+    ASSERT_NE(copy.Effect(), nullptr);
+    ASSERT_NE(physics.Effect(), nullptr);
+    auto copyTarget = qvhost::HostFramebuffer::Create(kW, kH);
+    auto physicsTarget = qvhost::HostFramebuffer::Create(kW, kH);
+    for (InProcessInstance* instance : {&copy, &physics}) {
+        instance->Set("Grain", 0.0f);
+        instance->Set("Inertia", 2.0f);
+    }
+
+    auto uniformOf = [](GLuint program, const char* name) {
+        GLint value = -1;
+        const GLint location = glGetUniformLocation(program, name);
+        if (location >= 0)
+            glGetUniformiv(program, location, &value);
+        return value;
+    };
+    auto switchOf = [](const InProcessInstance& instance) {
+        GLfloat value = -1.0f;
+        const GLuint program = instance.Effect()->LastMainProgram();
+        glGetUniformfv(program, glGetUniformLocation(program, "fxInertiaTaps"), &value);
+        return value;
+    };
+
+    int displacedTexels = 0;
+    for (int n = 0; n < 30; ++n) {
+        auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, n, kFps));
+        copy.SetTime(n / kFps);
+        physics.SetTime(n / kFps);
+        // The two instances share one linked main program: its uniforms are read after each frame.
+        ASSERT_TRUE(copy.Frame(input.Name(), kW, kH, copyTarget));
+        EXPECT_EQ(switchOf(copy), 1.0f) << "frame " << n;
+        ASSERT_TRUE(physics.Frame(input.Name(), kW, kH, physicsTarget));
+        EXPECT_EQ(switchOf(physics), 0.0f) << "frame " << n;
+        EXPECT_EQ(copyTarget.ReadRGBA8(), physicsTarget.ReadRGBA8()) << "frame " << n;
+
+        const AnalysisFields& fields = copy.Effect()->GetAnalysisFields();
+        const qvtest::FloatPicture state = qvtest::ReadTarget(fields.CurrentPhysics());
+        const qvtest::FloatPicture taps = qvtest::ReadTarget(fields.inertiaTaps);
+        ASSERT_EQ(taps.width, state.width);
+        ASSERT_EQ(taps.height, state.height);
+        int wrong = 0;
+        for (int y = 0; y < state.height; ++y)
+            for (int x = 0; x < state.width; ++x) {
+                wrong += taps.At(x, y)[0] != state.At(x, y)[2] || taps.At(x, y)[1] != state.At(x, y)[3];
+                displacedTexels += state.At(x, y)[2] != 0.0f || state.At(x, y)[3] != 0.0f;
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << n << ": texels whose copy differs from the state";
+    }
+    EXPECT_GT(displacedTexels, 0) << "the moving sample displaces nothing: the comparison proves nothing";
+
+    const GLuint copyProgram = copy.Effect()->LastMainProgram();
+    const GLint unit = uniformOf(copyProgram, "inertiaTaps");
+    EXPECT_EQ(unit, GLint(kInertiaTapsUnit));
+    for (const char* other : {"inputTexture", "maskField", "motionField", "physField", "revealField", "inertiaReach"})
+        EXPECT_NE(uniformOf(copyProgram, other), unit) << other;
+    copyTarget.Destroy();
+    physicsTarget.Destroy();
 }
 
 }  // namespace

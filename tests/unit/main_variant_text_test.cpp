@@ -1,5 +1,5 @@
 // The text of a specialised main program: each switch that is off for the controls (or, for the
-// input guard, for the input texture) becomes 0 in the define block, fxInertiaPre and the folded controls become constants with the exact value
+// input guard, for the input texture) becomes 0 in the define block, fxInertiaPre, fxInertiaTaps and the folded controls become constants with the exact value
 // the uniform would hold, and everything else is the full text unchanged. Keys name every part;
 // options enter them as the element their value selects.
 #include "framework/main_variants.h"
@@ -35,6 +35,10 @@ TEST(MainVariantText, SwitchesOffBecomeZeroAndFoldedUniformsConstants) {
          {"uniform float fxInertiaPre;"}},
         {"input without padding that clamps", {true, true, true, 0.0f, false}, {},
          {"#define FX_BRAND 0\n#define FX_INPUT_GUARD 0\n"}, {}},
+        {"taps from the displacement copy", {true, false, false, 0.0f, true, true}, {},
+         {"const float fxInertiaTaps = 1.0;\n", "const float fxInertiaPre = 0.0;\n"}, {"uniform float fxInertiaTaps;"}},
+        {"taps from the physics field", {true, false, false, 0.0f, true, false}, {},
+         {"const float fxInertiaTaps = 0.0;\n"}, {"uniform float fxInertiaTaps;"}},
         {"default frame", {true, false, false, 1.0f}, {{"Palette", 0.0f}, {"Volume_3D", 0.0f}},
          {"#define FX_GENERIC_INERTIA 1\n", "#define FX_MAKE_3D 0\n", "#define FX_MOTION_REVEAL 0\n",
           "const float fxInertiaPre = 1.0;\n", "const float Palette = 0.0;\n", "const float Volume_3D = 0.0;\n"},
@@ -74,7 +78,9 @@ TEST(MainVariantText, KeysTellEveryPartApart) {
     unfolded.folded.clear();
     MainVariantKey unguarded = base;
     unguarded.switches.inputGuard = false;
-    for (const MainVariantKey* other : {&palette, &studio, &prefiltered, &unfolded, &unguarded})
+    MainVariantKey copiedTaps = base;
+    copiedTaps.switches.inertiaTaps = true;
+    for (const MainVariantKey* other : {&palette, &studio, &prefiltered, &unfolded, &unguarded, &copiedTaps})
         EXPECT_NE(base.Text(), other->Text());
     EXPECT_EQ(base.Text(), MainVariantKey(base).Text());
 }
