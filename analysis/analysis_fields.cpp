@@ -66,8 +66,10 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
         ClearTarget(physVTexPair[k], hostViewport);
     }
     physSignal.Release();
-    if (!physSignal.Create(width + 2 * kPhysicsSignalFrame, height + 2 * kPhysicsSignalFrame, GL_RGBA32F) ||
-        !CreatePhysicsFramebuffers())
+    physSpread.Release();
+    const int framedWidth = width + 2 * kPhysicsSignalFrame, framedHeight = height + 2 * kPhysicsSignalFrame;
+    if (!physSignal.Create(framedWidth, framedHeight, GL_RGBA32F) ||
+        !physSpread.Create(framedWidth, framedHeight, GL_RGBA32F) || !CreatePhysicsFramebuffers())
         return false;
     physWarm = 2;
     lastAnalysisTime = -1.0;
@@ -91,6 +93,7 @@ void AnalysisFields::Release() {
     inertiaReach.Release();
     ReleaseReachCommands();
     physSignal.Release();
+    physSpread.Release();
     ReleasePhysicsFramebuffers();
     recordedWidth = 0;
     recordedHeight = 0;
@@ -120,14 +123,22 @@ bool AnalysisFields::CreatePhysicsFramebuffers() {
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
     }
-    return true;
+    glGenFramebuffers(1, &physSignalFramebuffer);
+    if (physSignalFramebuffer == 0)
+        return false;
+    ffglex::ScopedFramebufferBinding bind(physSignalFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physSignal.texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, physSpread.texture, 0);
+    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, outputs);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void AnalysisFields::ReleasePhysicsFramebuffers() {
-    for (GLuint& framebuffer : physFramebuffer)
-        if (framebuffer != 0) {
-            glDeleteFramebuffers(1, &framebuffer);
-            framebuffer = 0;
+    for (GLuint* framebuffer : {&physFramebuffer[0], &physFramebuffer[1], &physSignalFramebuffer})
+        if (*framebuffer != 0) {
+            glDeleteFramebuffers(1, framebuffer);
+            *framebuffer = 0;
         }
 }
 
@@ -137,6 +148,15 @@ RenderTarget AnalysisFields::PhysicsOutputs(int k) const {
     outputs.height = physTexPair[k].height;
     outputs.internalFormat = physTexPair[k].internalFormat;
     outputs.framebuffer = physFramebuffer[k];
+    return outputs;
+}
+
+RenderTarget AnalysisFields::SignalOutputs() const {
+    RenderTarget outputs;
+    outputs.width = physSignal.width;
+    outputs.height = physSignal.height;
+    outputs.internalFormat = physSignal.internalFormat;
+    outputs.framebuffer = physSignalFramebuffer;
     return outputs;
 }
 

@@ -21,6 +21,11 @@ struct AnalysisFields {
     int physIndex = 0;
     int physWarm = 2;
     RenderTarget physSignal;  // this frame's signal differences for the flow (32-bit float), framed
+    // Framed like physSignal, written by the same pass: the previous body velocity (rg) and this
+    // frame's soft mask (b) that the velocity spread reads at eight points around each texel, in
+    // one 32-bit float texture (one filtered read instead of two 16-bit ones).
+    RenderTarget physSpread;
+    GLuint physSignalFramebuffer = 0;  // physSignal and physSpread as the pass's two outputs
     // physVTexPair[k] and physTexPair[k] (and inertiaTaps, when it exists) as the colour outputs
     // of one framebuffer, so a step of the physics writes both halves of the state in one pass.
     GLuint physFramebuffer[2] = {0, 0};
@@ -53,6 +58,8 @@ struct AnalysisFields {
     const RenderTarget& CurrentPhysics() const { return physTexPair[physIndex]; }
     // The pass target that writes physVTexPair[k] and physTexPair[k].
     RenderTarget PhysicsOutputs(int k) const;
+    // The pass target that writes physSignal and physSpread.
+    RenderTarget SignalOutputs() const;
 
 private:
     bool CreateReachCommands();

@@ -7,8 +7,10 @@
 
 void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia) {
     const GLuint field = fields.fieldHist.Current().texture;
-    RunPass(programs.physicsSignal, fields.physSignal, frame.quad, frame.hostViewport,
-            {{0, field, "fieldTex"}, {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"}},
+    RunPass(programs.physicsSignal, fields.SignalOutputs(), frame.quad, frame.hostViewport,
+            {{0, field, "fieldTex"},
+             {1, fields.physTexPair[fields.physIndex].texture, "physTex"},
+             {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"}},
             [&](ShaderProgram& p) { p.SetUniform("fieldTexel", frame.fieldTexel[0], frame.fieldTexel[1]); });
 
     const int next = 1 - fields.physIndex;
@@ -16,7 +18,8 @@ void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const 
             {{0, field, "fieldTex"},
              {1, fields.physTexPair[fields.physIndex].texture, "physTex"},
              {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"},
-             {3, fields.physSignal.texture, "signalTex"}},
+             {3, fields.physSignal.texture, "signalTex"},
+             {4, fields.physSpread.texture, "spreadTex"}},
             [&](ShaderProgram& p) {
                 p.SetUniform("fieldTexel", frame.fieldTexel[0], frame.fieldTexel[1]);
                 p.SetUniform("dt", fields.analysisDt);

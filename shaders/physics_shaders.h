@@ -12,9 +12,11 @@
 // of the field, at the border too.
 inline constexpr const char kPhysicsSignalFS[] = R"GLSL(#version 410 core
 uniform sampler2D fieldTex;
+uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 signalOut;
+layout( location = 1 ) out vec4 spreadOut;   // previous body velocity (rg) and soft mask (b), framed alike
 
 float sig( vec2 p )
 {
@@ -27,15 +29,19 @@ void main()
     vec2 e = fieldTexel;
     vec2 p = ( gl_FragCoord.xy - 1.0 ) * e;   // the framed texel's centre in field uv
     vec4 before = texture( physVTex, p );
-    float s = sig( p );
-    fragColor = vec4( sig( p + vec2( e.x, 0.0 ) ) - sig( p - vec2( e.x, 0.0 ) ),
+    vec4 f = texture( fieldTex, p );
+    float s = 0.75 * f.g + 0.25 * f.a;
+    spreadOut = vec4( texture( physTex, p ).rg, f.g, 0.0 );
+    signalOut = vec4( sig( p + vec2( e.x, 0.0 ) ) - sig( p - vec2( e.x, 0.0 ) ),
                       sig( p + vec2( 0.0, e.y ) ) - sig( p - vec2( 0.0, e.y ) ),
                       s - ( 0.75 * before.b + 0.25 * before.a ),
                       s );
 }
 )GLSL";
 
-// The frame of one texel that kPhysicsSignalFS adds on every side of the field.
+// The frame of one texel that kPhysicsSignalFS adds on every side of the field. Its second output
+// frames the previous velocity and the soft mask the same way, so a bilinear read of it equals the
+// two reads of the field textures it replaces, clamped to their edges, anywhere.
 inline constexpr int kPhysicsSignalFrame = 1;
 
 // One step of the body physics, written to both halves of the state at once: the spring velocity
@@ -47,6 +53,7 @@ uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D signalTex;   // kPhysicsSignalFS of this frame, one texel wider on every side
+uniform sampler2D spreadTex;   // its second output: previous velocity rg, soft mask b
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -102,8 +109,9 @@ void main()
     {
         float an = 6.2831853 * float( k ) / 8.0;
         vec2 q = uv + vec2( cos( an ), sin( an ) ) * e * 2.5;
-        float wm = 0.3 + texture( fieldTex, q ).g;
-        nbr += texture( physTex, q ).rg * wm;
+        vec4 n = texture( spreadTex, ( q / e + 1.0 ) * signalTexel );   // q in the framed texture
+        float wm = 0.3 + n.b;
+        nbr += n.rg * wm;
         nbrWeight += wm;
     }
     nbr /= nbrWeight;
