@@ -11,7 +11,7 @@ void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const 
             {{0, field, "fieldTex"},
              {1, fields.physTexPair[fields.physIndex].texture, "physTex"},
              {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"}},
-            [&](ShaderProgram& p) { p.SetUniform("fieldTexel", frame.fieldTexel[0], frame.fieldTexel[1]); });
+            [](ShaderProgram&) {});
 
     const int next = 1 - fields.physIndex;
     RunPass(programs.physics, fields.PhysicsOutputs(next), frame.quad, frame.hostViewport,

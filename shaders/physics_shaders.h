@@ -14,26 +14,28 @@ inline constexpr const char kPhysicsSignalFS[] = R"GLSL(#version 410 core
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
-uniform vec2 fieldTexel;
 layout( location = 0 ) out vec4 signalOut;
 layout( location = 1 ) out vec4 spreadOut;   // previous body velocity (rg) and soft mask (b), framed alike
 
-float sig( vec2 p )
+// Every read lands on a field texel centre, or beyond the edge: plain texel reads with the index
+// clamped, which is what the clamped, filtered read gives there, at half its cost.
+vec4 at( sampler2D t, ivec2 p ) { return texelFetch( t, clamp( p, ivec2( 0 ), textureSize( t, 0 ) - 1 ), 0 ); }
+
+float sig( ivec2 p )
 {
-    vec4 f = texture( fieldTex, p );
+    vec4 f = at( fieldTex, p );
     return 0.75 * f.g + 0.25 * f.a;
 }
 
 void main()
 {
-    vec2 e = fieldTexel;
-    vec2 p = ( gl_FragCoord.xy - 1.0 ) * e;   // the framed texel's centre in field uv
-    vec4 before = texture( physVTex, p );
-    vec4 f = texture( fieldTex, p );
+    ivec2 p = ivec2( gl_FragCoord.xy ) - 1;   // the framed texel's field texel
+    vec4 before = at( physVTex, p );
+    vec4 f = at( fieldTex, p );
     float s = 0.75 * f.g + 0.25 * f.a;
-    spreadOut = vec4( texture( physTex, p ).rg, f.g, 0.0 );
-    signalOut = vec4( sig( p + vec2( e.x, 0.0 ) ) - sig( p - vec2( e.x, 0.0 ) ),
-                      sig( p + vec2( 0.0, e.y ) ) - sig( p - vec2( 0.0, e.y ) ),
+    spreadOut = vec4( at( physTex, p ).rg, f.g, 0.0 );
+    signalOut = vec4( sig( p + ivec2( 1, 0 ) ) - sig( p - ivec2( 1, 0 ) ),
+                      sig( p + ivec2( 0, 1 ) ) - sig( p - ivec2( 0, 1 ) ),
                       s - ( 0.75 * before.b + 0.25 * before.a ),
                       s );
 }
@@ -66,9 +68,10 @@ layout( location = 2 ) out vec4 tapsOut;    // the displacement alone, for the i
 void main()
 {
     vec2 e = fieldTexel;
-    vec4 F = texture( fieldTex, uv );
-    vec4 Pp = texture( physTex, uv );
-    vec4 Vp = texture( physVTex, uv );
+    ivec2 texel = ivec2( gl_FragCoord.xy );   // this texel's own values: plain reads
+    vec4 F = texelFetch( fieldTex, texel, 0 );
+    vec4 Pp = texelFetch( physTex, texel, 0 );
+    vec4 Vp = texelFetch( physVTex, texel, 0 );
 
     // Lucas-Kanade over a Gaussian-weighted 5 x 5 window, 1.5 texels apart, read from the framed
     // signal: this texel's centre there is one texel further in.
