@@ -10,15 +10,10 @@ void RunMaskFieldPasses(AnalysisPrograms& programs, AnalysisFields& fields, cons
                 program.SetUniform("lumaKey", settings.lumaKey);
             });
 
-    RunPass(programs.fieldBlur, fields.fieldBlurTmp, frame.quad, frame.hostViewport,
-            {{0, fields.fieldDown.texture, "src"}},
-            [&](ShaderProgram& program) { program.SetUniform("passIndex", 0.0f); });
-    RunPass(programs.fieldBlur, fields.fieldDown, frame.quad, frame.hostViewport,
-            {{0, fields.fieldBlurTmp.texture, "src"}},
-            [&](ShaderProgram& program) { program.SetUniform("passIndex", 1.0f); });
-
-    RunPass(programs.stabField, fields.fieldHist.Other(), frame.quad, frame.hostViewport,
-            {{0, fields.fieldDown.texture, "curTex"}, {1, fields.fieldHist.Current().texture, "prevTex"}},
+    RunPass(programs.fieldBlurX, fields.fieldBlurTmp, frame.quad, frame.hostViewport,
+            {{0, fields.fieldDown.texture, "src"}}, [](ShaderProgram&) {});
+    RunPass(programs.fieldBlurY, fields.fieldHist.Other(), frame.quad, frame.hostViewport,
+            {{0, fields.fieldBlurTmp.texture, "src"}, {1, fields.fieldHist.Current().texture, "prevTex"}},
             [&](ShaderProgram& program) {
                 program.SetUniform("amin", settings.amin);
                 program.SetUniform("warm", WarmUniform(fields.fieldWarm));

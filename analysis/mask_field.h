@@ -1,5 +1,5 @@
-// The four passes that make the person mask field: keyed downsample, horizontal and vertical blur,
-// temporal smoothing into the history pair.
+// The three passes that make the person mask field: keyed downsample, horizontal blur, and the
+// vertical blur with the temporal smoothing into the history pair.
 #pragma once
 
 #include "analysis/analysis_fields.h"

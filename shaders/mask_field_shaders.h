@@ -1,6 +1,9 @@
-// The person mask field at 480 x fieldHeight: keyed downsample, separable blur, temporal smoothing.
+// The person mask field at 480 x fieldHeight: keyed downsample, then a separable blur whose
+// vertical pass also does the temporal smoothing.
 // Channels: r mask, g soft mask (sigma 2 texels), b wide mask (sigma 12 texels), a luminance.
 #pragma once
+
+#include "shaders/glsl_join.h"
 
 // Four bilinear taps per field texel, clamped to the visible part of a padded host texture. A float
 // host texture can hold NaN or infinity; such a texel counts as transparent black, and every tap is
@@ -40,67 +43,83 @@ void main()
 }
 )GLSL";
 
-// One axis of the separable blur. The horizontal pass (passIndex 0) blurs r into g and b, the
-// vertical pass (passIndex 1) blurs g and b on; r and a pass through. Source and target have the
-// same size and every tap lands on a texel centre, so the taps are plain texel reads (cheaper
-// than filtered ones on a software renderer), clamped to the edge as the texture would be.
-inline constexpr const char kFieldBlurFS[] = R"GLSL(#version 410 core
-uniform sampler2D src;
-uniform float passIndex;
-out vec4 fragColor;
+// The separable blur, one axis per pass: the horizontal pass blurs r into g and b, the vertical
+// pass blurs g and b on and smooths the result against the field history in the same pass. Source
+// and target have the same size and every tap lands on a texel centre, so the taps are plain texel
+// reads (cheaper than filtered ones on a software renderer), clamped to the edge as the texture
+// would be. Each program defines blurTap( q ): the two values the small and the large blur read
+// at texel q.
 
-void main()
+inline constexpr const char kFieldBlurAxisGLSL[] = R"GLSL(
+// Sigma 2 texels over 9 taps, and 15 taps with a 3-texel stride reaching +-21 texels.
+vec2 blurAxis( ivec2 p, ivec2 axis, ivec2 last )
 {
-    ivec2 last = textureSize( src, 0 ) - 1;
-    ivec2 p = ivec2( gl_FragCoord.xy );
-    bool hor = passIndex < 0.5;
-    ivec2 axis = hor ? ivec2( 1, 0 ) : ivec2( 0, 1 );
-    vec4 c = texelFetch( src, p, 0 );
-
     float small = 0.0;
     float smallWeight = 0.0;
     for( int i = -4; i <= 4; i++ )
     {
         float w = exp( -float( i * i ) / 8.0 );
-        vec4 s = texelFetch( src, clamp( p + axis * i, ivec2( 0 ), last ), 0 );
-        small += w * ( hor ? s.r : s.g );
+        small += w * blurTap( clamp( p + axis * i, ivec2( 0 ), last ) ).x;
         smallWeight += w;
     }
-
-    // 15 taps with a 3-texel stride reach +-21 texels.
     float large = 0.0;
     float largeWeight = 0.0;
     for( int i = -7; i <= 7; i++ )
     {
         float w = exp( -float( i * i ) / 32.0 );
-        vec4 s = texelFetch( src, clamp( p + axis * ( i * 3 ), ivec2( 0 ), last ), 0 );
-        large += w * ( hor ? s.r : s.b );
+        large += w * blurTap( clamp( p + axis * ( i * 3 ), ivec2( 0 ), last ) ).y;
         largeWeight += w;
     }
-    fragColor = vec4( c.r, small / smallWeight, large / largeWeight, c.a );
+    return vec2( small / smallWeight, large / largeWeight );
 }
 )GLSL";
 
-// Temporal smoothing of the field: small changes (keying flicker) follow at the rate amin, a
-// change of 0.35 or more passes at once. During warm-up the history is not read.
-inline constexpr const char kStabFieldFS[] = R"GLSL(#version 410 core
-uniform sampler2D curTex;
-uniform sampler2D prevTex;
-uniform float amin;
-uniform float warm;
-in vec2 uv;
+inline constexpr const char kFieldBlurXHead[] = R"GLSL(#version 410 core
+uniform sampler2D src;   // the keyed downsample
 out vec4 fragColor;
 
+vec2 blurTap( ivec2 q ) { return texelFetch( src, q, 0 ).rr; }
+)GLSL";
+
+inline constexpr const char kFieldBlurXMain[] = R"GLSL(
 void main()
 {
-    vec4 c = texture( curTex, uv );
+    ivec2 p = ivec2( gl_FragCoord.xy );
+    vec4 c = texelFetch( src, p, 0 );
+    fragColor = vec4( c.r, blurAxis( p, ivec2( 1, 0 ), textureSize( src, 0 ) - 1 ), c.a );
+}
+)GLSL";
+
+inline constexpr auto kFieldBlurXFS = JoinGlsl(kFieldBlurXHead, kFieldBlurAxisGLSL, kFieldBlurXMain);
+
+// The vertical blur, then the temporal smoothing of the field: small changes (keying flicker)
+// follow at the rate amin, a change of 0.35 or more passes at once. During warm-up the history
+// is not read.
+inline constexpr const char kFieldBlurYHead[] = R"GLSL(#version 410 core
+uniform sampler2D src;       // the horizontal blur
+uniform sampler2D prevTex;   // the field history
+uniform float amin;
+uniform float warm;
+out vec4 fragColor;
+
+vec2 blurTap( ivec2 q ) { return texelFetch( src, q, 0 ).gb; }
+)GLSL";
+
+inline constexpr const char kFieldBlurYMain[] = R"GLSL(
+void main()
+{
+    ivec2 p = ivec2( gl_FragCoord.xy );
+    vec4 c = texelFetch( src, p, 0 );
+    c.gb = blurAxis( p, ivec2( 0, 1 ), textureSize( src, 0 ) - 1 );
     if( warm < 0.5 )
     {
         fragColor = c;
         return;
     }
-    vec4 p = texture( prevTex, uv );
-    vec4 a = clamp( amin + smoothstep( 0.06, 0.35, abs( c - p ) ), 0.0, 1.0 );
-    fragColor = mix( p, c, a );
+    vec4 h = texelFetch( prevTex, p, 0 );
+    vec4 a = clamp( amin + smoothstep( 0.06, 0.35, abs( c - h ) ), 0.0, 1.0 );
+    fragColor = mix( h, c, a );
 }
 )GLSL";
+
+inline constexpr auto kFieldBlurYFS = JoinGlsl(kFieldBlurYHead, kFieldBlurAxisGLSL, kFieldBlurYMain);

@@ -26,14 +26,17 @@ void main()
                       + lum( finiteTap( texture( inputTexture, clamp( uv + vec2( -o.x, o.y ), 0.0, 1.0 ) * maxUV ) ).rgb )
                       + lum( finiteTap( texture( inputTexture, clamp( uv + vec2( o.x, o.y ), 0.0, 1.0 ) * maxUV ) ).rgb ) );
 
-    vec4 p = texture( prevTex, uv );
+    // The history has the field's size: its reads are texel reads, clamped to the edge.
+    ivec2 q = ivec2( gl_FragCoord.xy );
+    ivec2 last = textureSize( prevTex, 0 ) - 1;
+    vec4 p = texelFetch( prevTex, q, 0 );
     float thr = mix( 0.14, 0.012, sens );
     float raw = smoothstep( thr, thr * 2.5 + 0.02, abs( Lc - p.b ) ) * warm;
 
-    float nb = 0.25 * ( texture( prevTex, uv + vec2( fieldTexel.x, 0.0 ) ).r
-                      + texture( prevTex, uv - vec2( fieldTexel.x, 0.0 ) ).r
-                      + texture( prevTex, uv + vec2( 0.0, fieldTexel.y ) ).r
-                      + texture( prevTex, uv - vec2( 0.0, fieldTexel.y ) ).r );
+    float nb = 0.25 * ( texelFetch( prevTex, min( q + ivec2( 1, 0 ), last ), 0 ).r
+                      + texelFetch( prevTex, max( q - ivec2( 1, 0 ), ivec2( 0 ) ), 0 ).r
+                      + texelFetch( prevTex, min( q + ivec2( 0, 1 ), last ), 0 ).r
+                      + texelFetch( prevTex, max( q - ivec2( 0, 1 ), ivec2( 0 ) ), 0 ).r );
     float hist = max( raw, mix( p.r, nb, 0.5 ) * decay );
     fragColor = vec4( hist, raw, Lc, 1.0 );
 }

@@ -76,10 +76,12 @@ FloatPicture ReferenceField(const FloatPicture& input, int mode, float lumaKey) 
     return blur(blur(down, true, 0, 0), false, 1, 2);
 }
 
-// A performer-like test input: an opaque block with a shaded colour ramp and a soft alpha edge.
-FloatPicture BlockPicture() {
-    return FloatPicture::Make(2 * kFieldW, 2 * kFieldH, [](int x, int y) -> Rgba {
-        const float alpha = std::clamp((14.0f - std::abs(x - 20.0f)) / 4.0f, 0.0f, 1.0f) * (y < 20 ? 1.0f : 0.3f);
+// A performer-like test input: an opaque block with a shaded colour ramp and a soft alpha edge,
+// its centre `shift` input texels to the right.
+FloatPicture BlockPicture(float shift = 0.0f) {
+    return FloatPicture::Make(2 * kFieldW, 2 * kFieldH, [shift](int x, int y) -> Rgba {
+        const float alpha =
+            std::clamp((14.0f - std::abs(x - 20.0f - shift)) / 4.0f, 0.0f, 1.0f) * (y < 20 ? 1.0f : 0.3f);
         const float r = x / 48.0f, g = y / 24.0f, b = 0.5f;
         return {r * alpha, g * alpha, b * alpha, alpha};
     });
@@ -185,6 +187,37 @@ TEST_F(MaskFieldPasses, SmootherFollowsSmallChangesSlowlyAndLargeOnesAtOnce) {
                     {0.0f, 0.12f, 1.0f})
                     .At(3, 3)[0],
                 0.43f, 1e-3f);
+}
+
+// The smoother runs in the pass of the vertical blur: while the performer moves, every texel of
+// every channel follows the smoothing of the blurred fields, and the two warm-up frames publish
+// the blurred field itself.
+TEST_F(MaskFieldPasses, SmootherMixesEachBlurredFieldIntoTheHistory) {
+    const float amin = EdgeSmoothFloor(0.8f, 1.0f / 60.0f);
+    fields_.fieldWarm = 2;
+    FloatPicture expected(kFieldW, kFieldH);
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        const FloatPicture picture = BlockPicture(3.0f * float(frame));
+        qvtest::FloatTexture input(picture);
+        const FloatPicture blurred = ReferenceField(picture, 0, 0.12f);
+        if (frame < 2) {
+            expected = blurred;
+        } else {
+            for (int y = 0; y < kFieldH; ++y)
+                for (int x = 0; x < kFieldW; ++x) {
+                    Rgba h = expected.At(x, y);
+                    const Rgba c = blurred.At(x, y);
+                    for (int i = 0; i < 4; ++i) {
+                        const float t = std::clamp((std::abs(c[i] - h[i]) - 0.06f) / 0.29f, 0.0f, 1.0f);
+                        const float a = std::clamp(amin + t * t * (3 - 2 * t), 0.0f, 1.0f);
+                        h[i] += (c[i] - h[i]) * a;
+                    }
+                    expected.Set(x, y, h);
+                }
+        }
+        ExpectFieldNear(Run(input.Name(), {0.0f, 0.12f, amin}), expected, 4e-3f, "smoothed");
+    }
 }
 
 TEST_F(MaskFieldPasses, NonFiniteTexelsNeverPoisonTheHistory) {
