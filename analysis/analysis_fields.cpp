@@ -7,9 +7,9 @@
 
 namespace {
 
-bool Recreate(RenderTarget& target, int width, int height) {
+bool Recreate(RenderTarget& target, int width, int height, GLint format = GL_RGBA16F) {
     target.Release();
-    return target.Create(width, height, GL_RGBA16F);
+    return target.Create(width, height, format);
 }
 
 bool Recreate(TargetPair& pair, int width, int height) {
@@ -27,7 +27,7 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
     recordedWidth = 0;
     recordedHeight = 0;
 
-    if (!Recreate(fieldDown, width, height) || !Recreate(fieldBlurTmp, width, height) ||
+    if (!Recreate(fieldDown, width, height, GL_RG16F) || !Recreate(fieldBlurTmp, width, height, GL_RG16F) ||
         !Recreate(fieldHist, width, height))
         return false;
     // Until the mask passes draw it, the field reads as an unkeyed full frame (mask, soft and

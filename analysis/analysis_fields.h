@@ -5,7 +5,9 @@
 #include "gl/render_target.h"
 
 struct AnalysisFields {
-    // Person mask field: r mask, g soft, b wide, a luma.
+    // Person mask field: r mask, g soft, b wide, a luma. The blur's inputs hold only the two
+    // channels it reads (fewer channels, cheaper taps): fieldDown r mask, g luma; fieldBlurTmp
+    // r soft, g wide along the horizontal axis.
     RenderTarget fieldDown;
     RenderTarget fieldBlurTmp;
     TargetPair fieldHist;

@@ -13,7 +13,9 @@ void RunMaskFieldPasses(AnalysisPrograms& programs, AnalysisFields& fields, cons
     RunPass(programs.fieldBlurX, fields.fieldBlurTmp, frame.quad, frame.hostViewport,
             {{0, fields.fieldDown.texture, "src"}}, [](ShaderProgram&) {});
     RunPass(programs.fieldBlurY, fields.fieldHist.Other(), frame.quad, frame.hostViewport,
-            {{0, fields.fieldBlurTmp.texture, "src"}, {1, fields.fieldHist.Current().texture, "prevTex"}},
+            {{0, fields.fieldBlurTmp.texture, "src"},
+             {1, fields.fieldDown.texture, "down"},
+             {2, fields.fieldHist.Current().texture, "prevTex"}},
             [&](ShaderProgram& program) {
                 program.SetUniform("amin", settings.amin);
                 program.SetUniform("warm", WarmUniform(fields.fieldWarm));

@@ -6,7 +6,7 @@
 struct RenderTarget {
     GLint width = 0;
     GLint height = 0;
-    GLint internalFormat = 0;  // GL_RGBA8, GL_RGBA16F or GL_RGBA32F
+    GLint internalFormat = 0;  // GL_RGBA8, GL_RG16F, GL_RGBA16F, GL_RGBA32F, ...
     GLuint framebuffer = 0;    // the target exists while this is not 0
     GLuint renderbuffer = 0;
     GLuint texture = 0;

@@ -5,7 +5,7 @@
 
 #include "shaders/glsl_join.h"
 
-// Four bilinear taps per field texel, clamped to the visible part of a padded host texture. A float
+// The keyed downsample (r mask, g luminance) from four bilinear taps per field texel, clamped to the visible part of a padded host texture. A float
 // host texture can hold NaN or infinity; such a texel counts as transparent black, and every tap is
 // kept within 0..1, so nothing non-finite ever reaches the field histories.
 inline constexpr const char kMaskFieldFS[] = R"GLSL(#version 410 core
@@ -39,12 +39,13 @@ void main()
         m += mm;
         l += y * c.a;
     }
-    fragColor = vec4( m * 0.25, 0.0, 0.0, l * 0.25 );
+    fragColor = vec4( m * 0.25, l * 0.25, 0.0, 0.0 );
 }
 )GLSL";
 
-// The separable blur, one axis per pass: the horizontal pass blurs r into g and b, the vertical
-// pass blurs g and b on and smooths the result against the field history in the same pass. Source
+// The separable blur, one axis per pass: the horizontal pass blurs the mask into two channels
+// (soft, wide), the vertical pass blurs them on, puts mask and luminance beside them and smooths
+// the result against the field history in the same pass. Source
 // and target have the same size and every tap lands on a texel centre, so the taps are plain texel
 // reads (cheaper than filtered ones on a software renderer), clamped to the edge as the texture
 // would be. Each program defines blurTap( q ): the two values the small and the large blur read
@@ -84,9 +85,7 @@ vec2 blurTap( ivec2 q ) { return texelFetch( src, q, 0 ).rr; }
 inline constexpr const char kFieldBlurXMain[] = R"GLSL(
 void main()
 {
-    ivec2 p = ivec2( gl_FragCoord.xy );
-    vec4 c = texelFetch( src, p, 0 );
-    fragColor = vec4( c.r, blurAxis( p, ivec2( 1, 0 ), textureSize( src, 0 ) - 1 ), c.a );
+    fragColor = vec4( blurAxis( ivec2( gl_FragCoord.xy ), ivec2( 1, 0 ), textureSize( src, 0 ) - 1 ), 0.0, 0.0 );
 }
 )GLSL";
 
@@ -97,20 +96,21 @@ inline constexpr auto kFieldBlurXFS = JoinGlsl(kFieldBlurXHead, kFieldBlurAxisGL
 // is not read.
 inline constexpr const char kFieldBlurYHead[] = R"GLSL(#version 410 core
 uniform sampler2D src;       // the horizontal blur
+uniform sampler2D down;      // the keyed downsample
 uniform sampler2D prevTex;   // the field history
 uniform float amin;
 uniform float warm;
 out vec4 fragColor;
 
-vec2 blurTap( ivec2 q ) { return texelFetch( src, q, 0 ).gb; }
+vec2 blurTap( ivec2 q ) { return texelFetch( src, q, 0 ).rg; }
 )GLSL";
 
 inline constexpr const char kFieldBlurYMain[] = R"GLSL(
 void main()
 {
     ivec2 p = ivec2( gl_FragCoord.xy );
-    vec4 c = texelFetch( src, p, 0 );
-    c.gb = blurAxis( p, ivec2( 0, 1 ), textureSize( src, 0 ) - 1 );
+    vec2 keyed = texelFetch( down, p, 0 ).rg;
+    vec4 c = vec4( keyed.r, blurAxis( p, ivec2( 0, 1 ), textureSize( src, 0 ) - 1 ), keyed.g );
     if( warm < 0.5 )
     {
         fragColor = c;
