@@ -42,6 +42,9 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
         ClearTarget(motionHist.targets[0], hostViewport);
         ClearTarget(motionHist.targets[1], hostViewport);
         motionWarm = 2;
+        for (int k = 0; k < 2; ++k)
+            if (!downAndMotion[k].Create(fieldDown, motionHist.targets[k]))
+                return false;
     }
 
     physIndex = 0;
@@ -77,6 +80,8 @@ void AnalysisFields::Release() {
     fieldBlurTmp.Release();
     fieldHist.Release();
     motionHist.Release();
+    for (OutputPair& outputs : downAndMotion)
+        outputs.Release();
     for (int k = 0; k < 2; ++k) {
         physTexPair[k].Release();
         physVTexPair[k].Release();

@@ -16,6 +16,9 @@ struct AnalysisFields {
     // Motion field: r trail, g raw motion, b luma.
     TargetPair motionHist;
     int motionWarm = 2;
+    // fieldDown and motionHist.targets[k] as the two outputs of one pass: the keyed downsample
+    // that also measures the motion into that history.
+    OutputPair downAndMotion[2];
 
     // Body physics: rg velocity (uv/s), ba spring displacement (uv); one index for both pairs.
     RenderTarget physTexPair[2];

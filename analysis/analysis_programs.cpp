@@ -7,9 +7,9 @@
 #include "shaders/stabiliser_shaders.h"
 
 bool AnalysisPrograms::CompileFieldPrograms(bool withMotion) {
-    return maskField.Compile(kQuadVS, "", kMaskFieldFS) && fieldBlurX.Compile(kQuadVS, "", kFieldBlurXFS.data()) &&
+    return maskField.Compile(kQuadVS, "", kMaskFieldFS.data()) && fieldBlurX.Compile(kQuadVS, "", kFieldBlurXFS.data()) &&
            fieldBlurY.Compile(kQuadVS, "", kFieldBlurYFS.data()) &&
-           (!withMotion || motion.Compile(kQuadVS, "", kMotionFS));
+           (!withMotion || maskMotion.Compile(kQuadVS, "", kMaskMotionFS.data()));
 }
 
 bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
@@ -21,7 +21,7 @@ bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
 }
 
 void AnalysisPrograms::Release() {
-    for (ShaderProgram* program : {&maskField, &fieldBlurX, &fieldBlurY, &motion, &physicsSignal, &physics, &stabInput, &inertia,
+    for (ShaderProgram* program : {&maskField, &fieldBlurX, &fieldBlurY, &maskMotion, &physicsSignal, &physics, &stabInput, &inertia,
                                    &inertiaTileMax, &inertiaReach, &reachCommands})
         program->Release();
 }

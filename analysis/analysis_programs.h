@@ -8,7 +8,7 @@ struct AnalysisPrograms {
     ShaderProgram maskField;
     ShaderProgram fieldBlurX;
     ShaderProgram fieldBlurY;  // with the temporal smoothing
-    ShaderProgram motion;      // only for effects with the motion controls
+    ShaderProgram maskMotion;  // the keyed downsample with the motion pass; only for effects with the motion controls
     ShaderProgram physicsSignal;
     ShaderProgram physics;
     ShaderProgram stabInput;
@@ -17,7 +17,7 @@ struct AnalysisPrograms {
     ShaderProgram inertiaReach;    // as inertia
     ShaderProgram reachCommands;   // as inertia
 
-    // The mask field's downsample, blur and smoothing, then the motion pass.
+    // The mask field's downsample, blur and smoothing, and the downsample with the motion pass.
     bool CompileFieldPrograms(bool withMotion);
     // Body physics, the two stabilisers, then the inertia low-pass and reach passes.
     bool CompileBodyPrograms(bool withInertia);

@@ -30,3 +30,18 @@ struct TargetPair {
     void Release();
     bool Exists() const { return targets[0].Exists() && targets[1].Exists(); }
 };
+
+// One framebuffer over the textures of two targets of one size, as colour outputs 0 and 1, so a
+// single pass writes both. The targets keep their textures; this owns only the framebuffer.
+class OutputPair {
+public:
+    // Releases any earlier framebuffer first; false (nothing left) when the pair is incomplete.
+    bool Create(const RenderTarget& first, const RenderTarget& second);
+    void Release();
+    bool Exists() const { return target_.framebuffer != 0; }
+    // What a pass draws into: the framebuffer at the first target's size.
+    const RenderTarget& Target() const { return target_; }
+
+private:
+    RenderTarget target_;
+};

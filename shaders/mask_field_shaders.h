@@ -5,43 +5,57 @@
 
 #include "shaders/glsl_join.h"
 
-// The keyed downsample (r mask, g luminance) from four bilinear taps per field texel, clamped to the visible part of a padded host texture. A float
-// host texture can hold NaN or infinity; such a texel counts as transparent black, and every tap is
-// kept within 0..1, so nothing non-finite ever reaches the field histories.
-inline constexpr const char kMaskFieldFS[] = R"GLSL(#version 410 core
+// The keyed downsample (r mask, g luminance) from four bilinear taps per field texel, clamped to
+// the visible part of a padded host texture. A float host texture can hold NaN or infinity; such a
+// texel counts as transparent black, and every tap is kept within 0..1, so nothing non-finite ever
+// reaches the field histories. The head is shared with the pass that also measures motion from
+// the same taps.
+inline constexpr const char kKeyedDownsampleHead[] = R"GLSL(#version 410 core
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
 uniform float maskMode;   // 0 alpha, 1 luma key, 2 full frame
 uniform float lumaKey;
 in vec2 uv;
-out vec4 fragColor;
 
 vec4 finiteTap( vec4 c ) { return clamp( mix( c, vec4( 0.0 ), bvec4( ivec4( isnan( c ) ) | ivec4( isinf( c ) ) ) ), 0.0, 1.0 ); }
 
-void main()
+// Tap k (0..3) of this field texel, a quarter texel off its centre along both axes.
+vec4 inputTap( int k )
 {
     vec2 o = fieldTexel * 0.25;
-    vec2 taps[4] = vec2[4]( vec2( -o.x, -o.y ), vec2( o.x, -o.y ), vec2( -o.x, o.y ), vec2( o.x, o.y ) );
-    int mode = int( maskMode + 0.5 );
-    float m = 0.0;
-    float l = 0.0;
-    for( int k = 0; k < 4; k++ )
-    {
-        vec4 c = finiteTap( texture( inputTexture, clamp( uv + taps[k], 0.0, 1.0 ) * maxUV ) );
-        vec3 s = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
-        float y = dot( s, vec3( 0.299, 0.587, 0.114 ) );
-        float mm = c.a;
-        if( mode == 1 )
-            mm = smoothstep( lumaKey - 0.04, lumaKey + 0.04, y ) * step( 1e-4, c.a );
-        else if( mode == 2 )
-            mm = 1.0;
-        m += mm;
-        l += y * c.a;
-    }
-    fragColor = vec4( m * 0.25, l * 0.25, 0.0, 0.0 );
+    vec2 offset = vec2( ( k & 1 ) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y );
+    return finiteTap( texture( inputTexture, clamp( uv + offset, 0.0, 1.0 ) * maxUV ) );
+}
+
+// The keyed mask and the premultiplied luminance of one tap.
+vec2 keyTap( vec4 c, int mode )
+{
+    vec3 s = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
+    float y = dot( s, vec3( 0.299, 0.587, 0.114 ) );
+    float mm = c.a;
+    if( mode == 1 )
+        mm = smoothstep( lumaKey - 0.04, lumaKey + 0.04, y ) * step( 1e-4, c.a );
+    else if( mode == 2 )
+        mm = 1.0;
+    return vec2( mm, y * c.a );
 }
 )GLSL";
+
+inline constexpr const char kMaskFieldMain[] = R"GLSL(
+out vec4 fragColor;
+
+void main()
+{
+    int mode = int( maskMode + 0.5 );
+    vec2 keyed = vec2( 0.0 );
+    for( int k = 0; k < 4; k++ )
+        keyed += keyTap( inputTap( k ), mode );
+    fragColor = vec4( keyed * 0.25, 0.0, 0.0 );
+}
+)GLSL";
+
+inline constexpr auto kMaskFieldFS = JoinGlsl(kKeyedDownsampleHead, kMaskFieldMain);
 
 // The separable blur, one axis per pass: the horizontal pass blurs the mask into two channels
 // (soft, wide), the vertical pass blurs them on, puts mask and luminance beside them and smooths

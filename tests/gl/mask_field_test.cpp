@@ -220,6 +220,57 @@ TEST_F(MaskFieldPasses, SmootherMixesEachBlurredFieldIntoTheHistory) {
     }
 }
 
+// With the motion controls the keyed downsample and the motion pass are one pass with two
+// outputs: from a padded, luma-keyed input whose faint texels carry colour without coverage (the
+// mask's keyed luminance drops them, the motion's lum( rgb ) does not), the mask field matches the
+// downsample's reference and the motion field the motion formula against a given history.
+TEST_F(MaskFieldPasses, DownsampleThatMeasuresMotionKeepsBothFormulas) {
+    FloatPicture picture = BlockPicture();
+    for (int y = 0; y < picture.height; y += 3)
+        picture.Set(5, y, {0.6f, 0.6f, 0.6f, 0.00005f});
+    FloatPicture padded(picture.width + 6, picture.height + 4, {1, 1, 1, 1});
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            padded.Set(x, y, picture.At(x, y));
+    qvtest::FloatTexture input(padded);
+
+    // A history with a trail and a stored luminance that vary from texel to texel.
+    qvtest::FillTarget(fields_.motionHist.Current(), FloatPicture::Make(kFieldW, kFieldH, [](int x, int y) -> Rgba {
+                           return {float((x * 7 + y * 3) % 11) / 10.0f, 0, float((x + 2 * y) % 9) / 8.0f, 1};
+                       }));
+    const FloatPicture history = qvtest::ReadTarget(fields_.motionHist.Current());  // as stored
+    fields_.motionWarm = 0;
+    fields_.fieldWarm = 2;
+    const MotionSettings motion{0.6f, 0.8f};
+    RunMaskFieldPasses(programs_, fields_,
+                       Frame(input.Name(), kFieldW, kFieldH, float(picture.width) / float(padded.width),
+                             float(picture.height) / float(padded.height)),
+                       {1.0f, 0.3f, 1.0f}, &motion);
+    ExpectHostState("the mask-field passes with motion");
+    ExpectFieldNear(qvtest::ReadTarget(fields_.fieldHist.Current()), ReferenceField(picture, 1, 0.3f), 3e-3f,
+                    "mask field");
+
+    auto trail = [&](int x, int y) {
+        return history.At(std::clamp(x, 0, kFieldW - 1), std::clamp(y, 0, kFieldH - 1))[0];
+    };
+    FloatPicture expected(kFieldW, kFieldH);
+    const float thr = 0.14f + (0.012f - 0.14f) * motion.sens;
+    for (int y = 0; y < kFieldH; ++y)
+        for (int x = 0; x < kFieldW; ++x) {
+            float luma = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Rgba c = picture.At(2 * x + (k & 1), 2 * y + (k >> 1));
+                luma += (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) / 4;
+            }
+            const float t =
+                std::clamp((std::abs(luma - history.At(x, y)[2]) - thr) / (thr * 1.5f + 0.02f), 0.0f, 1.0f);
+            const float raw = t * t * (3 - 2 * t);
+            const float nb = 0.25f * (trail(x + 1, y) + trail(x - 1, y) + trail(x, y + 1) + trail(x, y - 1));
+            expected.Set(x, y, {std::max(raw, (trail(x, y) + nb) * 0.5f * motion.decay), raw, luma, 1});
+        }
+    ExpectFieldNear(qvtest::ReadTarget(fields_.motionHist.Current()), expected, 3e-3f, "motion field");
+}
+
 TEST_F(MaskFieldPasses, NonFiniteTexelsNeverPoisonTheHistory) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();

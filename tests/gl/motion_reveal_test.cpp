@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "analysis/analysis_controls.h"
-#include "analysis/motion_field.h"
+#include "analysis/mask_field.h"
 #include "analysis/motion_reveal.h"
 #include "tests/gl/analysis_support.h"
 
@@ -29,10 +29,16 @@ protected:
         AnalysisPassTest::SetUp();
         ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, true, false, Viewport{}));
     }
+    // One frame of the mask-field passes, whose keyed downsample measures the motion.
+    void RunMotion(GLuint input, float sens, float decay) {
+        const MotionSettings motion{sens, decay};
+        RunMaskFieldPasses(programs_, fields_, AnalysisPassTest::Frame(input, kFieldW, kFieldH), MaskFieldSettings{},
+                           &motion);
+    }
     // One frame of an opaque grey picture of luminance `grey`; returns a texel of the motion field.
     Rgba Frame(float grey, float sens, float decay) {
         qvtest::FloatTexture input(FloatPicture(2 * kFieldW, 2 * kFieldH, {grey, grey, grey, 1}));
-        RunMotionPass(programs_.motion, fields_, AnalysisPassTest::Frame(input.Name(), kFieldW, kFieldH), sens, decay);
+        RunMotion(input.Name(), sens, decay);
         ExpectHostState("the motion pass");
         return qvtest::ReadTarget(fields_.motionHist.Current()).At(7, 5);
     }
@@ -93,7 +99,7 @@ TEST_F(MotionPass, TrailSpreadsIntoTheFourNeighboursClampedAtTheEdge) {
     fields_.motionWarm = 0;
     const float decay = 0.9f;
     qvtest::FloatTexture input(FloatPicture(2 * kFieldW, 2 * kFieldH, {0.3f, 0.3f, 0.3f, 1}));
-    RunMotionPass(programs_.motion, fields_, AnalysisPassTest::Frame(input.Name(), kFieldW, kFieldH), 0.6f, decay);
+    RunMotion(input.Name(), 0.6f, decay);
     const FloatPicture field = qvtest::ReadTarget(fields_.motionHist.Current());
     auto trail = [&](int x, int y) {
         return history.At(std::clamp(x, 0, kFieldW - 1), std::clamp(y, 0, kFieldH - 1))[0];
