@@ -7,7 +7,8 @@
 #include "shaders/stabiliser_shaders.h"
 
 bool AnalysisPrograms::CompileFieldPrograms(bool withMotion) {
-    return maskField.Compile(kQuadVS, "", kMaskFieldFS.data()) && fieldBlurX.Compile(kQuadVS, "", kFieldBlurXFS.data()) &&
+    return maskField.Compile(kQuadVS, "", kMaskFieldFS.data()) &&
+           fieldBlurX.Compile(kQuadVS, "", kFieldBlurXFS.data()) &&
            fieldBlurY.Compile(kQuadVS, "", kFieldBlurYFS.data()) &&
            (!withMotion || maskMotion.Compile(kQuadVS, "", kMaskMotionFS.data()));
 }

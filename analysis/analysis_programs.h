@@ -8,7 +8,8 @@ struct AnalysisPrograms {
     ShaderProgram maskField;
     ShaderProgram fieldBlurX;
     ShaderProgram fieldBlurY;  // with the temporal smoothing
-    ShaderProgram maskMotion;  // the keyed downsample with the motion pass; only for effects with the motion controls
+    ShaderProgram maskMotion;  // the keyed downsample with the motion pass; only for effects with
+                               // the motion controls
     ShaderProgram physicsSignal;
     ShaderProgram physics;
     ShaderProgram stabInput;
