@@ -1,6 +1,7 @@
 // The mask-field passes against a CPU reference: keying in alpha, luma-key and full-frame modes,
 // the separable blur, reads confined to the visible part of a padded input, the temporal smoother
-// with its warm-up, and no NaN that outlives the float texels that carried it.
+// (in the vertical blur's pass) with its warm-up, both outputs of the downsample that also measures
+// motion, and no NaN that outlives the float texels that carried it.
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // The motion pass and the reveal pass against their formulas: motion thresholds from Motion_Sens,
-// the warm-up, the trail's per-frame decay; the reveal's 3 x 3 count (an isolated changed pixel
+// the warm-up, the trail's per-frame decay and its spread into the four neighbours; the reveal's 3 x 3 count (an isolated changed pixel
 // never reveals), its alpha term and its trail, which keeps fading at the slowest decay and the
 // highest frame rate.
 #include <algorithm>
