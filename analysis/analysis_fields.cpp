@@ -7,9 +7,9 @@
 
 namespace {
 
-bool Recreate(RenderTarget& target, int width, int height) {
+bool Recreate(RenderTarget& target, int width, int height, GLint format = GL_RGBA16F) {
     target.Release();
-    return target.Create(width, height, GL_RGBA16F);
+    return target.Create(width, height, format);
 }
 
 bool Recreate(TargetPair& pair, int width, int height) {
@@ -27,7 +27,7 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
     recordedWidth = 0;
     recordedHeight = 0;
 
-    if (!Recreate(fieldDown, width, height) || !Recreate(fieldBlurTmp, width, height) ||
+    if (!Recreate(fieldDown, width, height, GL_RG16F) || !Recreate(fieldBlurTmp, width, height, GL_RG16F) ||
         !Recreate(fieldHist, width, height))
         return false;
     // Until the mask passes draw it, the field reads as an unkeyed full frame (mask, soft and
@@ -42,6 +42,9 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
         ClearTarget(motionHist.targets[0], hostViewport);
         ClearTarget(motionHist.targets[1], hostViewport);
         motionWarm = 2;
+        for (int k = 0; k < 2; ++k)
+            if (!downAndMotion[k].Create(fieldDown, motionHist.targets[k]))
+                return false;
     }
 
     physIndex = 0;
@@ -83,6 +86,8 @@ void AnalysisFields::Release() {
     fieldBlurTmp.Release();
     fieldHist.Release();
     motionHist.Release();
+    for (OutputPair& outputs : downAndMotion)
+        outputs.Release();
     for (int k = 0; k < 2; ++k) {
         physTexPair[k].Release();
         physVTexPair[k].Release();

@@ -5,7 +5,9 @@
 #include "gl/render_target.h"
 
 struct AnalysisFields {
-    // Person mask field: r mask, g soft, b wide, a luma.
+    // Person mask field: r mask, g soft, b wide, a luma. The blur's inputs hold only the two
+    // channels it reads (fewer channels, cheaper taps): fieldDown r mask, g luma; fieldBlurTmp
+    // r soft, g wide along the horizontal axis.
     RenderTarget fieldDown;
     RenderTarget fieldBlurTmp;
     TargetPair fieldHist;
@@ -14,6 +16,9 @@ struct AnalysisFields {
     // Motion field: r trail, g raw motion, b luma.
     TargetPair motionHist;
     int motionWarm = 2;
+    // fieldDown and motionHist.targets[k] as the two outputs of one pass: the keyed downsample
+    // that also measures the motion into that history.
+    OutputPair downAndMotion[2];
 
     // Body physics: rg velocity (uv/s), ba spring displacement (uv); one index for both pairs.
     RenderTarget physTexPair[2];

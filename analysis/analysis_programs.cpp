@@ -7,20 +7,22 @@
 #include "shaders/stabiliser_shaders.h"
 
 bool AnalysisPrograms::CompileFieldPrograms(bool withMotion) {
-    return maskField.Compile(kQuadVS, "", kMaskFieldFS) && fieldBlur.Compile(kQuadVS, "", kFieldBlurFS) &&
-           (!withMotion || motion.Compile(kQuadVS, "", kMotionFS));
+    return maskField.Compile(kQuadVS, "", kMaskFieldFS.data()) &&
+           fieldBlurX.Compile(kQuadVS, "", kFieldBlurXFS.data()) &&
+           fieldBlurY.Compile(kQuadVS, "", kFieldBlurYFS.data()) &&
+           (!withMotion || maskMotion.Compile(kQuadVS, "", kMaskMotionFS.data()));
 }
 
 bool AnalysisPrograms::CompileBodyPrograms(bool withInertia) {
     return physicsSignal.Compile(kQuadVS, "", kPhysicsSignalFS) && physics.Compile(kQuadVS, "", kPhysicsFS) && stabInput.Compile(kQuadVS, "", kStabInputFS) &&
-           stabField.Compile(kQuadVS, "", kStabFieldFS) && (!withInertia || (inertia.Compile(kQuadVS, "", kInertiaFS) &&
+           (!withInertia || (inertia.Compile(kQuadVS, "", kInertiaFS) &&
                                                                     inertiaTileMax.Compile(kQuadVS, "", kInertiaTileMaxFS) &&
                                                                     inertiaReach.Compile(kQuadVS, "", kInertiaReachFS) &&
                                                                     reachCommands.Compile(kQuadVS, "", kReachCommandsFS)));
 }
 
 void AnalysisPrograms::Release() {
-    for (ShaderProgram* program : {&maskField, &fieldBlur, &motion, &physicsSignal, &physics, &stabInput, &stabField, &inertia,
+    for (ShaderProgram* program : {&maskField, &fieldBlurX, &fieldBlurY, &maskMotion, &physicsSignal, &physics, &stabInput, &inertia,
                                    &inertiaTileMax, &inertiaReach, &reachCommands})
         program->Release();
 }

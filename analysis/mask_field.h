@@ -1,10 +1,12 @@
-// The four passes that make the person mask field: keyed downsample, horizontal and vertical blur,
-// temporal smoothing into the history pair.
+// The three passes that make the person mask field: keyed downsample, horizontal blur, and the
+// vertical blur with the temporal smoothing into the history pair. With the motion settings, the
+// downsample's pass also measures the motion (its own formula, from the same input taps).
 #pragma once
 
 #include "analysis/analysis_fields.h"
 #include "analysis/analysis_frame.h"
 #include "analysis/analysis_programs.h"
+#include "analysis/motion_field.h"
 
 struct MaskFieldSettings {
     float maskMode = 0.0f;
@@ -13,4 +15,4 @@ struct MaskFieldSettings {
 };
 
 void RunMaskFieldPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame,
-                        const MaskFieldSettings& settings);
+                        const MaskFieldSettings& settings, const MotionSettings* motion = nullptr);

@@ -4,7 +4,6 @@
 
 #include "analysis/body_physics.h"
 #include "analysis/mask_field.h"
-#include "analysis/motion_field.h"
 #include "diagnostics/pass_timing.h"
 #include "gl/frame_geometry.h"
 #include "framework/fx_base.h"
@@ -115,8 +114,8 @@ void FXBase::RunStabStage(FrameState& frame) {
                     DecayPerFrame(frame.controls.revealDecay, analysis_.analysisDt));
 }
 
-// Mask, motion and body-physics passes at field size, in that order; the time step advances
-// between the motion pass and the physics.
+// Mask (with motion) and body-physics passes at field size, in that order; the time step
+// advances between the mask passes and the physics.
 void FXBase::RunFieldsStage(FrameState& frame) {
     const AnalysisFrame analysisFrame = MakeAnalysisFrame(frame);
     const AnalysisControls& controls = frame.controls;
@@ -125,11 +124,10 @@ void FXBase::RunFieldsStage(FrameState& frame) {
     mask.maskMode = controls.maskMode;
     mask.lumaKey = controls.lumaKey;
     mask.amin = EdgeSmoothFloor(controls.edgeSmooth, analysis_.analysisDt);
-    RunMaskFieldPasses(analysisPrograms_, analysis_, analysisFrame, mask);
-
-    if (hasMotionControls_)
-        RunMotionPass(analysisPrograms_.motion, analysis_, analysisFrame, controls.motionSens,
-                      DecayPerFrame(controls.motionDecay, analysis_.analysisDt));
+    MotionSettings motion;
+    motion.sens = controls.motionSens;
+    motion.decay = DecayPerFrame(controls.motionDecay, analysis_.analysisDt);
+    RunMaskFieldPasses(analysisPrograms_, analysis_, analysisFrame, mask, hasMotionControls_ ? &motion : nullptr);
 
     analysis_.AdvanceClock(GetHostTime());
     RunPhysicsPasses(analysisPrograms_, analysis_, analysisFrame, controls.inertia);

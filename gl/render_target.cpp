@@ -77,3 +77,35 @@ void TargetPair::Release() {
     targets[0].Release();
     targets[1].Release();
 }
+
+bool OutputPair::Create(const RenderTarget& first, const RenderTarget& second) {
+    Release();
+    if (!first.Exists() || !second.Exists() || first.width != second.width || first.height != second.height)
+        return false;
+    glGenFramebuffers(1, &target_.framebuffer);
+    if (target_.framebuffer == 0)
+        return false;
+    GLenum status;
+    {
+        ffglex::ScopedFramebufferBinding bind(target_.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture, 0);
+        const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, outputs);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Release();
+        return false;
+    }
+    target_.width = first.width;
+    target_.height = first.height;
+    target_.internalFormat = first.internalFormat;
+    return true;
+}
+
+void OutputPair::Release() {
+    if (target_.framebuffer != 0)
+        glDeleteFramebuffers(1, &target_.framebuffer);
+    target_ = RenderTarget{};
+}

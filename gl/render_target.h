@@ -6,7 +6,7 @@
 struct RenderTarget {
     GLint width = 0;
     GLint height = 0;
-    GLint internalFormat = 0;  // GL_RGBA8, GL_RGBA16F or GL_RGBA32F
+    GLint internalFormat = 0;  // GL_RGBA8, GL_RG16F, GL_RGBA16F, GL_RGBA32F, ...
     GLuint framebuffer = 0;    // the target exists while this is not 0
     GLuint renderbuffer = 0;
     GLuint texture = 0;
@@ -29,4 +29,19 @@ struct TargetPair {
     bool Create(GLint width, GLint height, GLint format);  // both or neither
     void Release();
     bool Exists() const { return targets[0].Exists() && targets[1].Exists(); }
+};
+
+// One framebuffer over the textures of two targets of one size, as colour outputs 0 and 1, so a
+// single pass writes both. The targets keep their textures; this owns only the framebuffer.
+class OutputPair {
+public:
+    // Releases any earlier framebuffer first; false (nothing left) when the pair is incomplete.
+    bool Create(const RenderTarget& first, const RenderTarget& second);
+    void Release();
+    bool Exists() const { return target_.framebuffer != 0; }
+    // What a pass draws into: the framebuffer at the first target's size.
+    const RenderTarget& Target() const { return target_; }
+
+private:
+    RenderTarget target_;
 };

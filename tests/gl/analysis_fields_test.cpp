@@ -34,7 +34,9 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
         EXPECT_TRUE(target->Exists());
         EXPECT_EQ(target->width, 480);
         EXPECT_EQ(target->height, 20);
-        EXPECT_EQ(target->internalFormat, GL_RGBA16F);
+        // The blur's inputs hold two channels, the fields all four.
+        const bool blurInput = target == &fields.fieldDown || target == &fields.fieldBlurTmp;
+        EXPECT_EQ(target->internalFormat, blurInput ? GL_RG16F : GL_RGBA16F);
     }
     EXPECT_EQ(FirstTexel(fields.fieldHist.Current()), (std::array<float, 4>{1, 1, 1, 0}));
     EXPECT_EQ(FirstTexel(fields.motionHist.Current()), (std::array<float, 4>{0, 0, 0, 0}));

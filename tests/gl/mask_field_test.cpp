@@ -1,6 +1,7 @@
 // The mask-field passes against a CPU reference: keying in alpha, luma-key and full-frame modes,
 // the separable blur, reads confined to the visible part of a padded input, the temporal smoother
-// with its warm-up, and no NaN that outlives the float texels that carried it.
+// (in the vertical blur's pass) with its warm-up, both outputs of the downsample that also measures
+// motion, and no NaN that outlives the float texels that carried it.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -76,10 +77,12 @@ FloatPicture ReferenceField(const FloatPicture& input, int mode, float lumaKey) 
     return blur(blur(down, true, 0, 0), false, 1, 2);
 }
 
-// A performer-like test input: an opaque block with a shaded colour ramp and a soft alpha edge.
-FloatPicture BlockPicture() {
-    return FloatPicture::Make(2 * kFieldW, 2 * kFieldH, [](int x, int y) -> Rgba {
-        const float alpha = std::clamp((14.0f - std::abs(x - 20.0f)) / 4.0f, 0.0f, 1.0f) * (y < 20 ? 1.0f : 0.3f);
+// A performer-like test input: an opaque block with a shaded colour ramp and a soft alpha edge,
+// its centre `shift` input texels to the right.
+FloatPicture BlockPicture(float shift = 0.0f) {
+    return FloatPicture::Make(2 * kFieldW, 2 * kFieldH, [shift](int x, int y) -> Rgba {
+        const float alpha =
+            std::clamp((14.0f - std::abs(x - 20.0f - shift)) / 4.0f, 0.0f, 1.0f) * (y < 20 ? 1.0f : 0.3f);
         const float r = x / 48.0f, g = y / 24.0f, b = 0.5f;
         return {r * alpha, g * alpha, b * alpha, alpha};
     });
@@ -185,6 +188,88 @@ TEST_F(MaskFieldPasses, SmootherFollowsSmallChangesSlowlyAndLargeOnesAtOnce) {
                     {0.0f, 0.12f, 1.0f})
                     .At(3, 3)[0],
                 0.43f, 1e-3f);
+}
+
+// The smoother runs in the pass of the vertical blur: while the performer moves, every texel of
+// every channel follows the smoothing of the blurred fields, and the two warm-up frames publish
+// the blurred field itself.
+TEST_F(MaskFieldPasses, SmootherMixesEachBlurredFieldIntoTheHistory) {
+    const float amin = EdgeSmoothFloor(0.8f, 1.0f / 60.0f);
+    fields_.fieldWarm = 2;
+    FloatPicture expected(kFieldW, kFieldH);
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        const FloatPicture picture = BlockPicture(3.0f * float(frame));
+        qvtest::FloatTexture input(picture);
+        const FloatPicture blurred = ReferenceField(picture, 0, 0.12f);
+        if (frame < 2) {
+            expected = blurred;
+        } else {
+            for (int y = 0; y < kFieldH; ++y)
+                for (int x = 0; x < kFieldW; ++x) {
+                    Rgba h = expected.At(x, y);
+                    const Rgba c = blurred.At(x, y);
+                    for (int i = 0; i < 4; ++i) {
+                        const float t = std::clamp((std::abs(c[i] - h[i]) - 0.06f) / 0.29f, 0.0f, 1.0f);
+                        const float a = std::clamp(amin + t * t * (3 - 2 * t), 0.0f, 1.0f);
+                        h[i] += (c[i] - h[i]) * a;
+                    }
+                    expected.Set(x, y, h);
+                }
+        }
+        ExpectFieldNear(Run(input.Name(), {0.0f, 0.12f, amin}), expected, 4e-3f, "smoothed");
+    }
+}
+
+// With the motion controls the keyed downsample and the motion pass are one pass with two
+// outputs: from a padded, luma-keyed input whose faint texels carry colour without coverage (the
+// mask's keyed luminance drops them, the motion's lum( rgb ) does not), the mask field matches the
+// downsample's reference and the motion field the motion formula against a given history.
+TEST_F(MaskFieldPasses, DownsampleThatMeasuresMotionKeepsBothFormulas) {
+    FloatPicture picture = BlockPicture();
+    for (int y = 0; y < picture.height; y += 3)
+        picture.Set(5, y, {0.6f, 0.6f, 0.6f, 0.00005f});
+    FloatPicture padded(picture.width + 6, picture.height + 4, {1, 1, 1, 1});
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            padded.Set(x, y, picture.At(x, y));
+    qvtest::FloatTexture input(padded);
+
+    // A history with a trail and a stored luminance that vary from texel to texel.
+    qvtest::FillTarget(fields_.motionHist.Current(), FloatPicture::Make(kFieldW, kFieldH, [](int x, int y) -> Rgba {
+                           return {float((x * 7 + y * 3) % 11) / 10.0f, 0, float((x + 2 * y) % 9) / 8.0f, 1};
+                       }));
+    const FloatPicture history = qvtest::ReadTarget(fields_.motionHist.Current());  // as stored
+    fields_.motionWarm = 0;
+    fields_.fieldWarm = 2;
+    const MotionSettings motion{0.6f, 0.8f};
+    RunMaskFieldPasses(programs_, fields_,
+                       Frame(input.Name(), kFieldW, kFieldH, float(picture.width) / float(padded.width),
+                             float(picture.height) / float(padded.height)),
+                       {1.0f, 0.3f, 1.0f}, &motion);
+    ExpectHostState("the mask-field passes with motion");
+    ExpectFieldNear(qvtest::ReadTarget(fields_.fieldHist.Current()), ReferenceField(picture, 1, 0.3f), 3e-3f,
+                    "mask field");
+
+    auto trail = [&](int x, int y) {
+        return history.At(std::clamp(x, 0, kFieldW - 1), std::clamp(y, 0, kFieldH - 1))[0];
+    };
+    FloatPicture expected(kFieldW, kFieldH);
+    const float thr = 0.14f + (0.012f - 0.14f) * motion.sens;
+    for (int y = 0; y < kFieldH; ++y)
+        for (int x = 0; x < kFieldW; ++x) {
+            float luma = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Rgba c = picture.At(2 * x + (k & 1), 2 * y + (k >> 1));
+                luma += (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) / 4;
+            }
+            const float t =
+                std::clamp((std::abs(luma - history.At(x, y)[2]) - thr) / (thr * 1.5f + 0.02f), 0.0f, 1.0f);
+            const float raw = t * t * (3 - 2 * t);
+            const float nb = 0.25f * (trail(x + 1, y) + trail(x - 1, y) + trail(x, y + 1) + trail(x, y - 1));
+            expected.Set(x, y, {std::max(raw, (trail(x, y) + nb) * 0.5f * motion.decay), raw, luma, 1});
+        }
+    ExpectFieldNear(qvtest::ReadTarget(fields_.motionHist.Current()), expected, 3e-3f, "motion field");
 }
 
 TEST_F(MaskFieldPasses, NonFiniteTexelsNeverPoisonTheHistory) {

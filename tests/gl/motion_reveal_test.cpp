@@ -1,11 +1,12 @@
 // The motion pass and the reveal pass against their formulas: motion thresholds from Motion_Sens,
-// the warm-up, the trail's per-frame decay; the reveal's 3 x 3 count (an isolated changed pixel
+// the warm-up, the trail's per-frame decay and its spread into the four neighbours; the reveal's 3 x 3 count (an isolated changed pixel
 // never reveals), its alpha term and its trail, which keeps fading at the slowest decay and the
 // highest frame rate.
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_controls.h"
-#include "analysis/motion_field.h"
+#include "analysis/mask_field.h"
 #include "analysis/motion_reveal.h"
 #include "tests/gl/analysis_support.h"
 
@@ -28,10 +29,16 @@ protected:
         AnalysisPassTest::SetUp();
         ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, true, false, Viewport{}));
     }
+    // One frame of the mask-field passes, whose keyed downsample measures the motion.
+    void RunMotion(GLuint input, float sens, float decay) {
+        const MotionSettings motion{sens, decay};
+        RunMaskFieldPasses(programs_, fields_, AnalysisPassTest::Frame(input, kFieldW, kFieldH), MaskFieldSettings{},
+                           &motion);
+    }
     // One frame of an opaque grey picture of luminance `grey`; returns a texel of the motion field.
     Rgba Frame(float grey, float sens, float decay) {
         qvtest::FloatTexture input(FloatPicture(2 * kFieldW, 2 * kFieldH, {grey, grey, grey, 1}));
-        RunMotionPass(programs_.motion, fields_, AnalysisPassTest::Frame(input.Name(), kFieldW, kFieldH), sens, decay);
+        RunMotion(input.Name(), sens, decay);
         ExpectHostState("the motion pass");
         return qvtest::ReadTarget(fields_.motionHist.Current()).At(7, 5);
     }
@@ -76,6 +83,34 @@ TEST_F(MotionPass, TrailFadesByTheDecayPerFrame) {
         EXPECT_EQ(texel[1], 0.0f);
         EXPECT_NEAR(texel[0], expected, 2e-3f);
     }
+}
+
+// The trail spreads from the history into the four neighbours of each texel, the border texels
+// repeating themselves past the edge: a frame without new motion gives, at every texel,
+// decay x (own trail + mean of the four neighbours' trails) / 2.
+TEST_F(MotionPass, TrailSpreadsIntoTheFourNeighboursClampedAtTheEdge) {
+    FloatPicture history(kFieldW, kFieldH, {0, 0, 0.3f, 1});
+    history.Set(7, 5, {1, 0, 0.3f, 1});
+    history.Set(8, 5, {0.5f, 0, 0.3f, 1});
+    history.Set(0, 0, {0.75f, 0, 0.3f, 1});
+    history.Set(kFieldW - 1, kFieldH - 1, {0.25f, 0, 0.3f, 1});
+    history.Set(kFieldW - 1, 3, {1, 0, 0.3f, 1});
+    qvtest::FillTarget(fields_.motionHist.Current(), history);
+    fields_.motionWarm = 0;
+    const float decay = 0.9f;
+    qvtest::FloatTexture input(FloatPicture(2 * kFieldW, 2 * kFieldH, {0.3f, 0.3f, 0.3f, 1}));
+    RunMotion(input.Name(), 0.6f, decay);
+    const FloatPicture field = qvtest::ReadTarget(fields_.motionHist.Current());
+    auto trail = [&](int x, int y) {
+        return history.At(std::clamp(x, 0, kFieldW - 1), std::clamp(y, 0, kFieldH - 1))[0];
+    };
+    for (int y = 0; y < kFieldH; ++y)
+        for (int x = 0; x < kFieldW; ++x) {
+            const float nb = 0.25f * (trail(x + 1, y) + trail(x - 1, y) + trail(x, y + 1) + trail(x, y - 1));
+            const float expected = decay * (trail(x, y) + nb) * 0.5f;
+            ASSERT_NEAR(field.At(x, y)[0], expected, 2e-3f) << "texel " << x << "," << y;
+            ASSERT_EQ(field.At(x, y)[1], 0.0f) << "texel " << x << "," << y;
+        }
 }
 
 class RevealPass : public qvtest::AnalysisPassTest {
