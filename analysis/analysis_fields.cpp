@@ -43,7 +43,7 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
         ClearTarget(motionHist.targets[1], hostViewport);
         motionWarm = 2;
         for (int k = 0; k < 2; ++k)
-            if (!downAndMotion[k].Create(fieldDown, motionHist.targets[k]))
+            if (!downAndMotion[k].Create({&fieldDown, &motionHist.targets[k]}))
                 return false;
     }
 
@@ -72,7 +72,7 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
     physSpread.Release();
     const int framedWidth = width + 2 * kPhysicsSignalFrame, framedHeight = height + 2 * kPhysicsSignalFrame;
     if (!physSignal.Create(framedWidth, framedHeight, GL_RGBA32F) ||
-        !physSpread.Create(framedWidth, framedHeight, GL_RGBA32F) || !CreatePhysicsFramebuffers())
+        !physSpread.Create(framedWidth, framedHeight, GL_RGBA32F) || !CreatePhysicsOutputs())
         return false;
     physWarm = 2;
     lastAnalysisTime = -1.0;
@@ -86,7 +86,7 @@ void AnalysisFields::Release() {
     fieldBlurTmp.Release();
     fieldHist.Release();
     motionHist.Release();
-    for (OutputPair& outputs : downAndMotion)
+    for (OutputSet& outputs : downAndMotion)
         outputs.Release();
     for (int k = 0; k < 2; ++k) {
         physTexPair[k].Release();
@@ -99,7 +99,7 @@ void AnalysisFields::Release() {
     ReleaseReachCommands();
     physSignal.Release();
     physSpread.Release();
-    ReleasePhysicsFramebuffers();
+    ReleasePhysicsOutputs();
     recordedWidth = 0;
     recordedHeight = 0;
 }
@@ -109,60 +109,21 @@ void AnalysisFields::AdvanceClock(double now) {
     lastAnalysisTime = now;
 }
 
-bool AnalysisFields::CreatePhysicsFramebuffers() {
-    ReleasePhysicsFramebuffers();
+bool AnalysisFields::CreatePhysicsOutputs() {
     for (int k = 0; k < 2; ++k) {
-        glGenFramebuffers(1, &physFramebuffer[k]);
-        if (physFramebuffer[k] == 0)
-            return false;
-        ffglex::ScopedFramebufferBinding bind(physFramebuffer[k]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physVTexPair[k].texture, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, physTexPair[k].texture, 0);
-        const GLenum outputs[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-        GLsizei outputCount = 2;
-        if (inertiaTaps.Exists()) {
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, inertiaTaps.texture, 0);
-            outputCount = 3;
-        }
-        glDrawBuffers(outputCount, outputs);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        const bool created = inertiaTaps.Exists()
+                                 ? physicsOutputs[k].Create({&physVTexPair[k], &physTexPair[k], &inertiaTaps})
+                                 : physicsOutputs[k].Create({&physVTexPair[k], &physTexPair[k]});
+        if (!created)
             return false;
     }
-    glGenFramebuffers(1, &physSignalFramebuffer);
-    if (physSignalFramebuffer == 0)
-        return false;
-    ffglex::ScopedFramebufferBinding bind(physSignalFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physSignal.texture, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, physSpread.texture, 0);
-    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, outputs);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return signalOutputs.Create({&physSignal, &physSpread});
 }
 
-void AnalysisFields::ReleasePhysicsFramebuffers() {
-    for (GLuint* framebuffer : {&physFramebuffer[0], &physFramebuffer[1], &physSignalFramebuffer})
-        if (*framebuffer != 0) {
-            glDeleteFramebuffers(1, framebuffer);
-            *framebuffer = 0;
-        }
-}
-
-RenderTarget AnalysisFields::PhysicsOutputs(int k) const {
-    RenderTarget outputs;
-    outputs.width = physTexPair[k].width;
-    outputs.height = physTexPair[k].height;
-    outputs.internalFormat = physTexPair[k].internalFormat;
-    outputs.framebuffer = physFramebuffer[k];
-    return outputs;
-}
-
-RenderTarget AnalysisFields::SignalOutputs() const {
-    RenderTarget outputs;
-    outputs.width = physSignal.width;
-    outputs.height = physSignal.height;
-    outputs.internalFormat = physSignal.internalFormat;
-    outputs.framebuffer = physSignalFramebuffer;
-    return outputs;
+void AnalysisFields::ReleasePhysicsOutputs() {
+    for (OutputSet& outputs : physicsOutputs)
+        outputs.Release();
+    signalOutputs.Release();
 }
 
 bool AnalysisFields::CreateReachCommands() {

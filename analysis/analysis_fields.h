@@ -18,7 +18,7 @@ struct AnalysisFields {
     int motionWarm = 2;
     // fieldDown and motionHist.targets[k] as the two outputs of one pass: the keyed downsample
     // that also measures the motion into that history.
-    OutputPair downAndMotion[2];
+    OutputSet downAndMotion[2];
 
     // Body physics: rg velocity (uv/s), ba spring displacement (uv); one index for both pairs.
     RenderTarget physTexPair[2];
@@ -30,10 +30,10 @@ struct AnalysisFields {
     // frame's soft mask (b) that the velocity spread reads at eight points around each texel, in
     // one 32-bit float texture (one filtered read instead of two 16-bit ones).
     RenderTarget physSpread;
-    GLuint physSignalFramebuffer = 0;  // physSignal and physSpread as the pass's two outputs
-    // physVTexPair[k] and physTexPair[k] (and inertiaTaps, when it exists) as the colour outputs
-    // of one framebuffer, so a step of the physics writes both halves of the state in one pass.
-    GLuint physFramebuffer[2] = {0, 0};
+    OutputSet signalOutputs;  // physSignal and physSpread, written by one pass
+    // physVTexPair[k] and physTexPair[k] (and inertiaTaps, when it exists) as the outputs of one
+    // pass, so a step of the physics writes both halves of the state at once.
+    OutputSet physicsOutputs[2];
     RenderTarget inertiaTarget;
     // With inertiaTarget: the spring displacement alone (GL_RG16F, the same half floats), written by
     // the physics step beside the state, for the inertia taps of the main pass.
@@ -61,14 +61,10 @@ struct AnalysisFields {
     void AdvanceClock(double now);
 
     const RenderTarget& CurrentPhysics() const { return physTexPair[physIndex]; }
-    // The pass target that writes physVTexPair[k] and physTexPair[k].
-    RenderTarget PhysicsOutputs(int k) const;
-    // The pass target that writes physSignal and physSpread.
-    RenderTarget SignalOutputs() const;
 
 private:
     bool CreateReachCommands();
     void ReleaseReachCommands();
-    bool CreatePhysicsFramebuffers();
-    void ReleasePhysicsFramebuffers();
+    bool CreatePhysicsOutputs();
+    void ReleasePhysicsOutputs();
 };

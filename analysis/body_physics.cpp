@@ -7,14 +7,14 @@
 
 void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia) {
     const GLuint field = fields.fieldHist.Current().texture;
-    RunPass(programs.physicsSignal, fields.SignalOutputs(), frame.quad, frame.hostViewport,
+    RunPass(programs.physicsSignal, fields.signalOutputs.Target(), frame.quad, frame.hostViewport,
             {{0, field, "fieldTex"},
              {1, fields.physTexPair[fields.physIndex].texture, "physTex"},
              {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"}},
             [](ShaderProgram&) {});
 
     const int next = 1 - fields.physIndex;
-    RunPass(programs.physics, fields.PhysicsOutputs(next), frame.quad, frame.hostViewport,
+    RunPass(programs.physics, fields.physicsOutputs[next].Target(), frame.quad, frame.hostViewport,
             {{0, field, "fieldTex"},
              {1, fields.physTexPair[fields.physIndex].texture, "physTex"},
              {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"},

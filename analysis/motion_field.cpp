@@ -1,6 +1,6 @@
 #include "analysis/motion_field.h"
 
-const OutputPair& MotionPassOutputs(const AnalysisFields& fields) {
+const OutputSet& MotionPassOutputs(const AnalysisFields& fields) {
     return fields.downAndMotion[1 - fields.motionHist.current];
 }
 

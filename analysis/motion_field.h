@@ -12,7 +12,7 @@ struct MotionSettings {
 };
 
 // The framebuffer that pass draws into: fieldDown and the motion history's next target.
-const OutputPair& MotionPassOutputs(const AnalysisFields& fields);
+const OutputSet& MotionPassOutputs(const AnalysisFields& fields);
 void SetMotionUniforms(ShaderProgram& program, const AnalysisFields& fields, const MotionSettings& settings);
 // After the pass: the new history is the current one, and its warm-up counts down.
 void StepMotionHistory(AnalysisFields& fields);

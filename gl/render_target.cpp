@@ -78,20 +78,28 @@ void TargetPair::Release() {
     targets[1].Release();
 }
 
-bool OutputPair::Create(const RenderTarget& first, const RenderTarget& second) {
+bool OutputSet::Create(std::initializer_list<const RenderTarget*> targets) {
     Release();
-    if (!first.Exists() || !second.Exists() || first.width != second.width || first.height != second.height)
+    if (targets.size() == 0 || targets.size() > kMaxOutputs)
         return false;
+    const RenderTarget& first = **targets.begin();
+    for (const RenderTarget* target : targets)
+        if (!target->Exists() || target->width != first.width || target->height != first.height)
+            return false;
     glGenFramebuffers(1, &target_.framebuffer);
     if (target_.framebuffer == 0)
         return false;
     GLenum status;
     {
         ffglex::ScopedFramebufferBinding bind(target_.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture, 0);
-        const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, outputs);
+        GLenum outputs[kMaxOutputs] = {};
+        GLsizei count = 0;
+        for (const RenderTarget* target : targets) {
+            outputs[count] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(count);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, outputs[count], GL_TEXTURE_2D, target->texture, 0);
+            ++count;
+        }
+        glDrawBuffers(count, outputs);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -104,7 +112,7 @@ bool OutputPair::Create(const RenderTarget& first, const RenderTarget& second) {
     return true;
 }
 
-void OutputPair::Release() {
+void OutputSet::Release() {
     if (target_.framebuffer != 0)
         glDeleteFramebuffers(1, &target_.framebuffer);
     target_ = RenderTarget{};

@@ -1,6 +1,9 @@
 // An offscreen picture: a 2D texture that is the only colour attachment of its own framebuffer.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+
 #include "platform/gl.h"
 
 struct RenderTarget {
@@ -31,12 +34,15 @@ struct TargetPair {
     bool Exists() const { return targets[0].Exists() && targets[1].Exists(); }
 };
 
-// One framebuffer over the textures of two targets of one size, as colour outputs 0 and 1, so a
-// single pass writes both. The targets keep their textures; this owns only the framebuffer.
-class OutputPair {
+// One framebuffer over the textures of up to four targets of one size, as colour outputs 0, 1, ...
+// in order, so a single pass writes them all. The targets keep their textures; this owns only the
+// framebuffer.
+class OutputSet {
 public:
-    // Releases any earlier framebuffer first; false (nothing left) when the pair is incomplete.
-    bool Create(const RenderTarget& first, const RenderTarget& second);
+    static constexpr size_t kMaxOutputs = 4;
+    // Releases any earlier framebuffer first; false (nothing left) when a target is missing or of
+    // another size, or the set is incomplete.
+    bool Create(std::initializer_list<const RenderTarget*> targets);
     void Release();
     bool Exists() const { return target_.framebuffer != 0; }
     // What a pass draws into: the framebuffer at the first target's size.
