@@ -65,6 +65,23 @@ layout( location = 0 ) out vec4 springOut;  // physVTex
 layout( location = 1 ) out vec4 stateOut;   // physTex
 layout( location = 2 ) out vec4 tapsOut;    // the displacement alone, for the inertia taps (rg)
 
+// The sums of the flow's window: products of the spatial gradients and the temporal derivative.
+struct Window { float xx, xy, yy, xt, yt; };
+Window window;
+
+// One window sample s (signal differences along x, y and in time) at step (i, j).
+void addToWindow( vec4 s, int i, int j, vec2 e )
+{
+    vec2 g = s.xy / ( 2.0 * e );
+    float t = s.z / dt;
+    float w = exp( -float( i * i + j * j ) * 0.25 );
+    window.xx += g.x * g.x * w;
+    window.xy += g.x * g.y * w;
+    window.yy += g.y * g.y * w;
+    window.xt += g.x * t * w;
+    window.yt += g.y * t * w;
+}
+
 void main()
 {
     vec2 e = fieldTexel;
@@ -74,25 +91,24 @@ void main()
     vec4 Vp = texelFetch( physVTex, texel, 0 );
 
     // Lucas-Kanade over a Gaussian-weighted 5 x 5 window, 1.5 texels apart, read from the framed
-    // signal: this texel's centre there is one texel further in.
+    // signal: this texel's centre there is one texel further in. Where both steps are even the
+    // sample sits on a texel centre and is a plain texel read; the others are filtered reads.
+    ivec2 signalIndex = texel + 1;
+    ivec2 signalLast = textureSize( signalTex, 0 ) - 1;
     vec2 signalTexel = 1.0 / vec2( textureSize( signalTex, 0 ) );
     vec2 signalCentre = ( gl_FragCoord.xy + 1.0 ) * signalTexel;
-    float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
-    for( int j = -2; j <= 2; j++ )
-    {
+    window = Window( 0.0, 0.0, 0.0, 0.0, 0.0 );
+    for( int j = -2; j <= 2; j += 2 )
+        for( int i = -2; i <= 2; i += 2 )
+            addToWindow( texelFetch( signalTex, clamp( signalIndex + ivec2( i, j ) * 3 / 2, ivec2( 0 ), signalLast ), 0 ),
+                         i, j, e );
+    for( int j = -1; j <= 1; j += 2 )
         for( int i = -2; i <= 2; i++ )
-        {
-            vec4 s = texture( signalTex, signalCentre + vec2( float( i ), float( j ) ) * signalTexel * 1.5 );
-            vec2 g = s.xy / ( 2.0 * e );
-            float t = s.z / dt;
-            float w = exp( -float( i * i + j * j ) * 0.25 );
-            Sxx += g.x * g.x * w;
-            Sxy += g.x * g.y * w;
-            Syy += g.y * g.y * w;
-            Sxt += g.x * t * w;
-            Syt += g.y * t * w;
-        }
-    }
+            addToWindow( texture( signalTex, signalCentre + vec2( float( i ), float( j ) ) * signalTexel * 1.5 ), i, j, e );
+    for( int j = -2; j <= 2; j += 2 )
+        for( int i = -1; i <= 1; i += 2 )
+            addToWindow( texture( signalTex, signalCentre + vec2( float( i ), float( j ) ) * signalTexel * 1.5 ), i, j, e );
+    float Sxx = window.xx, Sxy = window.xy, Syy = window.yy, Sxt = window.xt, Syt = window.yt;
 
     // Tikhonov regularisation keeps flat or one-directional windows solvable.
     float tr = Sxx + Syy;
