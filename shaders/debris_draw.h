@@ -44,22 +44,6 @@ int takeLowest( inout uvec4 bits )
     return 24 * w + findLSB( word );
 }
 
-// The next piece in index order, taken out of bits, that is alive and can show at P; -1 when
-// none is left. Cheap tests only: the caller shades just the pieces this returns.
-int nextPiece( inout uvec4 bits, vec2 P )
-{
-    int found = -1;
-    while ( found < 0 && any( notEqual( bits, uvec4( 0u ) ) ) )
-    {
-        int i = takeLowest( bits );
-        vec4 w0 = view( i, 0 );  // cp, reach squared, life
-        vec2 d = P - w0.xy;
-        if ( !( dot( d, d ) > w0.z || w0.w <= 0.0 ) )
-            found = i;
-    }
-    return found;
-}
-
 void main()
 {
     vec4 f = texture( fxTex, uv );
@@ -100,15 +84,31 @@ void main()
         }
     }
 
-    // The pieces that can show here, in index order. A software rasteriser runs both sides of
-    // every branch for all pixels of a block, so a piece is shaded only once every pixel of the
-    // block has found its next piece (a do-while: no pass of the shading after the last one).
-    uvec4 bits = uvec4( bins );
-    int i = nextPiece( bits, P );
-    if ( i >= 0 )
+    // The pieces that can show here: first the cell's pieces through the cheap test of where
+    // each can show, then the shading of those alone, in index order. A software rasteriser
+    // runs both sides of every branch for all pixels of a block, so the shading must not be
+    // reached by pieces that fail the test; both loops are do-whiles, whose body runs once
+    // more only where the block had nothing to do at all.
+    uvec4 cell = uvec4( bins );
+    uvec4 bits = uvec4( 0u );
+    if ( any( notEqual( cell, uvec4( 0u ) ) ) )
     {
         do
         {
+            int w = cell.x != 0u ? 0 : ( cell.y != 0u ? 1 : ( cell.z != 0u ? 2 : 3 ) );
+            uint word = cell[w];
+            cell[w] = word & ( word - 1u );
+            vec4 w0 = view( 24 * w + findLSB( word ), 0 );  // cp, reach squared, life
+            vec2 d = P - w0.xy;
+            if ( !( dot( d, d ) > w0.z || w0.w <= 0.0 ) )
+                bits[w] |= word & ( ~word + 1u );
+        } while ( any( notEqual( cell, uvec4( 0u ) ) ) );
+    }
+    if ( any( notEqual( bits, uvec4( 0u ) ) ) )
+    {
+        do
+        {
+            int i = takeLowest( bits );
             vec2 cp = view( i, 0 ).xy;
             vec2 dp0 = P - cp;
 
@@ -294,7 +294,7 @@ void main()
             vec4 layer = c + ( inFront ? front : back ) * ( 1.0 - c.a );
             front = inFront ? layer : front;
             back = inFront ? back : layer;
-        } while ( ( i = nextPiece( bits, P ) ) >= 0 );
+        } while ( any( notEqual( bits, uvec4( 0u ) ) ) );
     }
 
     // Back pieces, their glow and the floor shadow only where the effect output is not opaque.
