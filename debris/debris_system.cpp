@@ -205,7 +205,7 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
     const float collide = EffectiveCollide(material, controls);
     // Four passes, one per state row; each computes the whole new state and keeps its row.
     simUniforms_.Resolve(simProgram_.Program(), kSimNames, kSimSamplers);
-    const DebrisUniforms<23>& u = simUniforms_;
+    DebrisUniforms<23>& u = simUniforms_;
     RunPassIntoEach(
         simProgram_,
         {&state_[1 - cur_][0], &state_[1 - cur_][1], &state_[1 - cur_][2], &state_[1 - cur_][3]}, quad,
@@ -219,30 +219,30 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
          {6, fields.motion, nullptr},
          {7, state_[cur_][3].texture, nullptr}},
         [&](ShaderProgram&) {
-            glUniform1f(u[kUseMotion], fields.useMotion ? 1.0f : 0.0f);
-            glUniform1f(u[kDt], fields.dt);
-            glUniform1f(u[kAmount], controls.amount);
-            glUniform1f(u[kInertia], controls.inertia);
-            glUniform1f(u[kSeed], seed);
-            glUniform1f(u[kSimAspect], aspect);
-            glUniform1f(u[kG], material.mG);
-            glUniform1f(u[kTau], material.mTau);
-            glUniform1f(u[kInherit], material.mInherit);
-            glUniform1f(u[kPop], material.mPop);
-            glUniform1f(u[kSpin], material.mSpin);
-            glUniform1f(u[kSimLife], material.mLife);
-            glUniform1f(u[kSizeMin], material.mSizeMin);
-            glUniform1f(u[kSizeMax], material.mSizeMax);
-            glUniform1f(u[kSpawn], material.mSpawn);
-            glUniform1f(u[kDrip], material.mDrip);
-            glUniform1f(u[kTurb], material.mTurb);
-            glUniform1f(u[kSizeBy], material.mSizeBy);
-            glUniform1f(u[kRest], material.mRest);
-            glUniform1f(u[kFric], material.mFric);
-            glUniform1f(u[kCollide], collide);
-            glUniform1f(u[kFloor], controls.ground);
+            u.Set(kUseMotion, fields.useMotion ? 1.0f : 0.0f);
+            u.Set(kDt, fields.dt);
+            u.Set(kAmount, controls.amount);
+            u.Set(kInertia, controls.inertia);
+            u.Set(kSeed, seed);
+            u.Set(kSimAspect, aspect);
+            u.Set(kG, material.mG);
+            u.Set(kTau, material.mTau);
+            u.Set(kInherit, material.mInherit);
+            u.Set(kPop, material.mPop);
+            u.Set(kSpin, material.mSpin);
+            u.Set(kSimLife, material.mLife);
+            u.Set(kSizeMin, material.mSizeMin);
+            u.Set(kSizeMax, material.mSizeMax);
+            u.Set(kSpawn, material.mSpawn);
+            u.Set(kDrip, material.mDrip);
+            u.Set(kTurb, material.mTurb);
+            u.Set(kSizeBy, material.mSizeBy);
+            u.Set(kRest, material.mRest);
+            u.Set(kFric, material.mFric);
+            u.Set(kCollide, collide);
+            u.Set(kFloor, controls.ground);
         },
-        [&](ShaderProgram&, size_t stage) { glUniform1f(u[kStage], static_cast<float>(stage)); });
+        [&](ShaderProgram&, size_t stage) { u.Set(kStage, static_cast<float>(stage)); });
 }
 
 void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewport) {
@@ -253,7 +253,7 @@ void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewp
              {1, atlas_[cur_].texture, nullptr},
              {2, state_[next][0].texture, nullptr},
              {3, state_[next][2].texture, nullptr}},
-            [&](ShaderProgram&) { glUniform1f(atlasUniforms_[0], Aspect()); });
+            [&](ShaderProgram&) { atlasUniforms_.Set(0, Aspect()); });
 }
 
 void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
@@ -261,26 +261,26 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     const float aspect = Aspect();
     // What the draw needs of each piece apart from the pixel, once per piece.
     viewUniforms_.Resolve(viewProgram_.Program(), kViewNames, kViewSamplers);
-    const DebrisUniforms<13>& v = viewUniforms_;
+    DebrisUniforms<13>& v = viewUniforms_;
     RunPass(viewProgram_, view_, quad, hostViewport,
             {{0, state_[cur_][0].texture, nullptr},
              {1, state_[cur_][1].texture, nullptr},
              {2, state_[cur_][2].texture, nullptr},
              {3, state_[cur_][3].texture, nullptr}},
             [&](ShaderProgram&) {
-                glUniform1f(v[kViewCulling], culling_ ? 1.0f : 0.0f);
-                glUniform1f(v[kViewAspect], aspect);
-                glUniform1f(v[kPtime], ParticleClock());
-                glUniform1f(v[kLastDt], lastDt);
-                glUniform1f(v[kViewLife], material.mLife);
-                glUniform1f(v[kViewStretch], material.mStretch);
-                glUniform1f(v[kExpand], material.mExpand);
-                glUniform1f(v[kTwinkle], material.mTwinkle);
-                glUniform1f(v[kViewAdditive], material.mAdditive);
-                glUniform1f(v[kViewQuant], material.mQuant);
-                glUniform1f(v[kFlutA], material.mFlutA);
-                glUniform1f(v[kFlutW], material.mFlutW);
-                glUniform1i(v[kViewShape], material.mShape);
+                v.Set(kViewCulling, culling_ ? 1.0f : 0.0f);
+                v.Set(kViewAspect, aspect);
+                v.Set(kPtime, ParticleClock());
+                v.Set(kLastDt, lastDt);
+                v.Set(kViewLife, material.mLife);
+                v.Set(kViewStretch, material.mStretch);
+                v.Set(kExpand, material.mExpand);
+                v.Set(kTwinkle, material.mTwinkle);
+                v.Set(kViewAdditive, material.mAdditive);
+                v.Set(kViewQuant, material.mQuant);
+                v.Set(kFlutA, material.mFlutA);
+                v.Set(kFlutW, material.mFlutW);
+                v.Set(kViewShape, material.mShape);
             });
     {
         // Copied on the GPU into the draw pass's uniform block: no frame waits for a read.
@@ -291,8 +291,8 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     if (culling_) {
         binsUniforms_.Resolve(binsProgram_.Program(), kBinsNames, kBinsSamplers);
         RunPass(binsProgram_, bins_, quad, hostViewport, {{0, view_.texture, nullptr}}, [&](ShaderProgram&) {
-            glUniform1f(binsUniforms_[0], aspect);
-            glUniform2f(binsUniforms_[1], static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+            binsUniforms_.Set(0, aspect);
+            binsUniforms_.Set(1, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
         });
     }
 
@@ -310,12 +310,12 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     textures.Bind(draw, 1, atlas_[cur_].texture, nullptr);
     textures.Bind(draw, 3, bins_.texture, nullptr);
     ffglex::ScopedUniformBufferBase viewBlock(kViewBlockBinding, viewBuffer_);
-    glUniform1f(d[kDrawCulling], culling_ ? 1.0f : 0.0f);
-    glUniform2f(d[kDrawGrid], static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
-    glUniform1f(d[kDrawAspect], aspect);
-    glUniform1f(d[kDrawStretch], material.mStretch);  // a copy has constants: these have no effect
-    glUniform1f(d[kDrawAdditive], material.mAdditive);
-    glUniform1f(d[kDrawQuant], material.mQuant);
-    glUniform1i(d[kDrawShape], material.mShape);
+    d.Set(kDrawCulling, culling_ ? 1.0f : 0.0f);
+    d.Set(kDrawGrid, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+    d.Set(kDrawAspect, aspect);
+    d.Set(kDrawStretch, material.mStretch);  // a copy has constants: these have no effect
+    d.Set(kDrawAdditive, material.mAdditive);
+    d.Set(kDrawQuant, material.mQuant);
+    d.Set(kDrawShape, material.mShape);
     quad.Draw();
 }
