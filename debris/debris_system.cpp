@@ -19,7 +19,10 @@ constexpr GLuint kViewBlockBinding = 0;
 constexpr GLsizeiptr kViewBufferBytes = DebrisSystem::kPieces * kDebrisViewRows * 4 * sizeof(float);
 static_assert(DebrisSystem::kPieces * kDebrisViewRows == 768, "the draw shader's DebrisView array");
 
-// The uniforms each pass sets, in the order of its names, and the units of its samplers.
+// The uniforms each pass sets, in the order of its names, and the units of its samplers. A debris
+// frame binds its textures through one set on units 0 to 7: the effect output stays on 0 and the
+// new state's rows on 2, 3, 5 and 6 for both the atlas and the view, so each is bound once, and
+// each unit is unbound once at the end. No pass samples a unit that holds its own target.
 enum SimUniform : size_t {
     kUseMotion, kDt, kAmount, kInertia, kSeed, kSimAspect, kG, kTau, kInherit, kPop, kSpin, kSimLife,
     kSizeMin, kSizeMax, kSpawn, kDrip, kTurb, kSizeBy, kRest, kFric, kCollide, kFloor, kStage
@@ -32,7 +35,7 @@ constexpr std::array<SamplerUnit, 8> kSimSamplers = {{{"fxTex", 0}, {"s0Tex", 1}
                                                       {"physTex", 4}, {"fieldTex", 5}, {"motionTex", 6}, {"s3Tex", 7}}};
 
 constexpr std::array<const char*, 1> kAtlasNames = {"aspect"};
-constexpr std::array<SamplerUnit, 4> kAtlasSamplers = {{{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 3}}};
+constexpr std::array<SamplerUnit, 4> kAtlasSamplers = {{{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 5}}};
 
 enum ViewUniform : size_t {
     kViewCulling, kViewAspect, kPtime, kLastDt, kViewLife, kViewStretch, kExpand, kTwinkle, kViewAdditive,
@@ -41,14 +44,14 @@ enum ViewUniform : size_t {
 constexpr std::array<const char*, 13> kViewNames = {"culling", "aspect",  "ptime",     "lastDt", "mLife",
                                                     "mStretch", "mExpand", "mTwinkle", "mAdditive", "mQuant",
                                                     "mFlutA",  "mFlutW",  "mShape"};
-constexpr std::array<SamplerUnit, 4> kViewSamplers = {{{"s0Tex", 0}, {"s1Tex", 1}, {"s2Tex", 2}, {"s3Tex", 3}}};
+constexpr std::array<SamplerUnit, 4> kViewSamplers = {{{"s0Tex", 2}, {"s1Tex", 3}, {"s2Tex", 5}, {"s3Tex", 6}}};
 
 constexpr std::array<const char*, 2> kBinsNames = {"aspect", "grid"};
-constexpr std::array<SamplerUnit, 1> kBinsSamplers = {{{"viewTex", 0}}};
+constexpr std::array<SamplerUnit, 1> kBinsSamplers = {{{"viewTex", 4}}};
 
 enum DrawUniform : size_t { kDrawCulling, kDrawGrid, kDrawAspect, kDrawStretch, kDrawAdditive, kDrawQuant, kDrawShape };
 constexpr std::array<const char*, 7> kDrawNames = {"culling", "grid", "aspect", "mStretch", "mAdditive", "mQuant", "mShape"};
-constexpr std::array<SamplerUnit, 3> kDrawSamplers = {{{"fxTex", 0}, {"atlasTex", 1}, {"binTex", 3}}};
+constexpr std::array<SamplerUnit, 3> kDrawSamplers = {{{"fxTex", 0}, {"atlasTex", 1}, {"binTex", 7}}};
 
 }  // namespace
 
@@ -192,10 +195,13 @@ void DebrisSystem::RunFrame(const DebrisFields& fields, const DebrisControls& co
     if (!Ready())
         return;
     AdvanceClocks(fields.dt);
+    TextureUnitSet textures;
+    frameTextures_ = &textures;
     Simulate(fields, controls, material, quad, hostViewport);
     Capture(quad, hostViewport);
     Flip();
     Draw(material, fields.dt, quad, hostViewport);
+    frameTextures_ = nullptr;
 }
 
 void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& controls,
@@ -206,8 +212,9 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
     // Four passes, one per state row; each computes the whole new state and keeps its row.
     simUniforms_.Resolve(simProgram_.Program(), kSimNames, kSimSamplers);
     DebrisUniforms<23>& u = simUniforms_;
+    TextureUnitSet own;
     RunPassIntoEach(
-        simProgram_,
+        frameTextures_ ? *frameTextures_ : own, simProgram_,
         {&state_[1 - cur_][0], &state_[1 - cur_][1], &state_[1 - cur_][2], &state_[1 - cur_][3]}, quad,
         hostViewport,
         {{0, EffectTarget().texture, nullptr},
@@ -248,11 +255,12 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
 void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewport) {
     const int next = 1 - cur_;
     atlasUniforms_.Resolve(atlasProgram_.Program(), kAtlasNames, kAtlasSamplers);
-    RunPass(atlasProgram_, atlas_[next], quad, hostViewport,
+    TextureUnitSet own;
+    RunPass(frameTextures_ ? *frameTextures_ : own, atlasProgram_, atlas_[next], quad, hostViewport,
             {{0, EffectTarget().texture, nullptr},
              {1, atlas_[cur_].texture, nullptr},
              {2, state_[next][0].texture, nullptr},
-             {3, state_[next][2].texture, nullptr}},
+             {5, state_[next][2].texture, nullptr}},
             [&](ShaderProgram&) { atlasUniforms_.Set(0, Aspect()); });
 }
 
@@ -262,11 +270,13 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     // What the draw needs of each piece apart from the pixel, once per piece.
     viewUniforms_.Resolve(viewProgram_.Program(), kViewNames, kViewSamplers);
     DebrisUniforms<13>& v = viewUniforms_;
-    RunPass(viewProgram_, view_, quad, hostViewport,
-            {{0, state_[cur_][0].texture, nullptr},
-             {1, state_[cur_][1].texture, nullptr},
-             {2, state_[cur_][2].texture, nullptr},
-             {3, state_[cur_][3].texture, nullptr}},
+    TextureUnitSet own;
+    TextureUnitSet& textures = frameTextures_ ? *frameTextures_ : own;
+    RunPass(textures, viewProgram_, view_, quad, hostViewport,
+            {{2, state_[cur_][0].texture, nullptr},
+             {3, state_[cur_][1].texture, nullptr},
+             {5, state_[cur_][2].texture, nullptr},
+             {6, state_[cur_][3].texture, nullptr}},
             [&](ShaderProgram&) {
                 v.Set(kViewCulling, culling_ ? 1.0f : 0.0f);
                 v.Set(kViewAspect, aspect);
@@ -290,7 +300,7 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     }
     if (culling_) {
         binsUniforms_.Resolve(binsProgram_.Program(), kBinsNames, kBinsSamplers);
-        RunPass(binsProgram_, bins_, quad, hostViewport, {{0, view_.texture, nullptr}}, [&](ShaderProgram&) {
+        RunPass(textures, binsProgram_, bins_, quad, hostViewport, {{4, view_.texture, nullptr}}, [&](ShaderProgram&) {
             binsUniforms_.Set(0, aspect);
             binsUniforms_.Set(1, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
         });
@@ -305,10 +315,9 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     d.Resolve(draw.Program(), kDrawNames, kDrawSamplers);
     hostViewport.Apply();
     ffglex::ScopedShaderBinding shader(draw.Program());
-    TextureUnitSet textures;
     textures.Bind(draw, 0, EffectTarget().texture, nullptr);
     textures.Bind(draw, 1, atlas_[cur_].texture, nullptr);
-    textures.Bind(draw, 3, bins_.texture, nullptr);
+    textures.Bind(draw, 7, bins_.texture, nullptr);
     ffglex::ScopedUniformBufferBase viewBlock(kViewBlockBinding, viewBuffer_);
     d.Set(kDrawCulling, culling_ ? 1.0f : 0.0f);
     d.Set(kDrawGrid, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
