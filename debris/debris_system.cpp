@@ -19,7 +19,10 @@ constexpr GLuint kViewBlockBinding = 0;
 constexpr GLsizeiptr kViewBufferBytes = DebrisSystem::kPieces * kDebrisViewRows * 4 * sizeof(float);
 static_assert(DebrisSystem::kPieces * kDebrisViewRows == 768, "the draw shader's DebrisView array");
 
-// The uniforms each pass sets, in the order of its names, and the units of its samplers.
+// The uniforms each pass sets, in the order of its names, and the units of its samplers. A debris
+// frame binds its textures through one set on units 0 to 7: the effect output stays on 0 and the
+// new state's rows on 2, 3, 5 and 6 for both the atlas and the view, so each is bound once, and
+// each unit is unbound once at the end. No pass samples a unit that holds its own target.
 enum SimUniform : size_t {
     kUseMotion, kDt, kAmount, kInertia, kSeed, kSimAspect, kG, kTau, kInherit, kPop, kSpin, kSimLife,
     kSizeMin, kSizeMax, kSpawn, kDrip, kTurb, kSizeBy, kRest, kFric, kCollide, kFloor, kStage
@@ -32,7 +35,7 @@ constexpr std::array<SamplerUnit, 8> kSimSamplers = {{{"fxTex", 0}, {"s0Tex", 1}
                                                       {"physTex", 4}, {"fieldTex", 5}, {"motionTex", 6}, {"s3Tex", 7}}};
 
 constexpr std::array<const char*, 1> kAtlasNames = {"aspect"};
-constexpr std::array<SamplerUnit, 4> kAtlasSamplers = {{{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 3}}};
+constexpr std::array<SamplerUnit, 4> kAtlasSamplers = {{{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 5}}};
 
 enum ViewUniform : size_t {
     kViewCulling, kViewAspect, kPtime, kLastDt, kViewLife, kViewStretch, kExpand, kTwinkle, kViewAdditive,
@@ -41,14 +44,14 @@ enum ViewUniform : size_t {
 constexpr std::array<const char*, 13> kViewNames = {"culling", "aspect",  "ptime",     "lastDt", "mLife",
                                                     "mStretch", "mExpand", "mTwinkle", "mAdditive", "mQuant",
                                                     "mFlutA",  "mFlutW",  "mShape"};
-constexpr std::array<SamplerUnit, 4> kViewSamplers = {{{"s0Tex", 0}, {"s1Tex", 1}, {"s2Tex", 2}, {"s3Tex", 3}}};
+constexpr std::array<SamplerUnit, 4> kViewSamplers = {{{"s0Tex", 2}, {"s1Tex", 3}, {"s2Tex", 5}, {"s3Tex", 6}}};
 
 constexpr std::array<const char*, 2> kBinsNames = {"aspect", "grid"};
-constexpr std::array<SamplerUnit, 1> kBinsSamplers = {{{"viewTex", 0}}};
+constexpr std::array<SamplerUnit, 1> kBinsSamplers = {{{"viewTex", 4}}};
 
 enum DrawUniform : size_t { kDrawCulling, kDrawGrid, kDrawAspect, kDrawStretch, kDrawAdditive, kDrawQuant, kDrawShape };
 constexpr std::array<const char*, 7> kDrawNames = {"culling", "grid", "aspect", "mStretch", "mAdditive", "mQuant", "mShape"};
-constexpr std::array<SamplerUnit, 3> kDrawSamplers = {{{"fxTex", 0}, {"atlasTex", 1}, {"binTex", 3}}};
+constexpr std::array<SamplerUnit, 3> kDrawSamplers = {{{"fxTex", 0}, {"atlasTex", 1}, {"binTex", 7}}};
 
 }  // namespace
 
@@ -192,10 +195,13 @@ void DebrisSystem::RunFrame(const DebrisFields& fields, const DebrisControls& co
     if (!Ready())
         return;
     AdvanceClocks(fields.dt);
+    TextureUnitSet textures;
+    frameTextures_ = &textures;
     Simulate(fields, controls, material, quad, hostViewport);
     Capture(quad, hostViewport);
     Flip();
     Draw(material, fields.dt, quad, hostViewport);
+    frameTextures_ = nullptr;
 }
 
 void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& controls,
@@ -205,9 +211,10 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
     const float collide = EffectiveCollide(material, controls);
     // Four passes, one per state row; each computes the whole new state and keeps its row.
     simUniforms_.Resolve(simProgram_.Program(), kSimNames, kSimSamplers);
-    const DebrisUniforms<23>& u = simUniforms_;
+    DebrisUniforms<23>& u = simUniforms_;
+    TextureUnitSet own;
     RunPassIntoEach(
-        simProgram_,
+        frameTextures_ ? *frameTextures_ : own, simProgram_,
         {&state_[1 - cur_][0], &state_[1 - cur_][1], &state_[1 - cur_][2], &state_[1 - cur_][3]}, quad,
         hostViewport,
         {{0, EffectTarget().texture, nullptr},
@@ -219,41 +226,42 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
          {6, fields.motion, nullptr},
          {7, state_[cur_][3].texture, nullptr}},
         [&](ShaderProgram&) {
-            glUniform1f(u[kUseMotion], fields.useMotion ? 1.0f : 0.0f);
-            glUniform1f(u[kDt], fields.dt);
-            glUniform1f(u[kAmount], controls.amount);
-            glUniform1f(u[kInertia], controls.inertia);
-            glUniform1f(u[kSeed], seed);
-            glUniform1f(u[kSimAspect], aspect);
-            glUniform1f(u[kG], material.mG);
-            glUniform1f(u[kTau], material.mTau);
-            glUniform1f(u[kInherit], material.mInherit);
-            glUniform1f(u[kPop], material.mPop);
-            glUniform1f(u[kSpin], material.mSpin);
-            glUniform1f(u[kSimLife], material.mLife);
-            glUniform1f(u[kSizeMin], material.mSizeMin);
-            glUniform1f(u[kSizeMax], material.mSizeMax);
-            glUniform1f(u[kSpawn], material.mSpawn);
-            glUniform1f(u[kDrip], material.mDrip);
-            glUniform1f(u[kTurb], material.mTurb);
-            glUniform1f(u[kSizeBy], material.mSizeBy);
-            glUniform1f(u[kRest], material.mRest);
-            glUniform1f(u[kFric], material.mFric);
-            glUniform1f(u[kCollide], collide);
-            glUniform1f(u[kFloor], controls.ground);
+            u.Set(kUseMotion, fields.useMotion ? 1.0f : 0.0f);
+            u.Set(kDt, fields.dt);
+            u.Set(kAmount, controls.amount);
+            u.Set(kInertia, controls.inertia);
+            u.Set(kSeed, seed);
+            u.Set(kSimAspect, aspect);
+            u.Set(kG, material.mG);
+            u.Set(kTau, material.mTau);
+            u.Set(kInherit, material.mInherit);
+            u.Set(kPop, material.mPop);
+            u.Set(kSpin, material.mSpin);
+            u.Set(kSimLife, material.mLife);
+            u.Set(kSizeMin, material.mSizeMin);
+            u.Set(kSizeMax, material.mSizeMax);
+            u.Set(kSpawn, material.mSpawn);
+            u.Set(kDrip, material.mDrip);
+            u.Set(kTurb, material.mTurb);
+            u.Set(kSizeBy, material.mSizeBy);
+            u.Set(kRest, material.mRest);
+            u.Set(kFric, material.mFric);
+            u.Set(kCollide, collide);
+            u.Set(kFloor, controls.ground);
         },
-        [&](ShaderProgram&, size_t stage) { glUniform1f(u[kStage], static_cast<float>(stage)); });
+        [&](ShaderProgram&, size_t stage) { u.Set(kStage, static_cast<float>(stage)); });
 }
 
 void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewport) {
     const int next = 1 - cur_;
     atlasUniforms_.Resolve(atlasProgram_.Program(), kAtlasNames, kAtlasSamplers);
-    RunPass(atlasProgram_, atlas_[next], quad, hostViewport,
+    TextureUnitSet own;
+    RunPass(frameTextures_ ? *frameTextures_ : own, atlasProgram_, atlas_[next], quad, hostViewport,
             {{0, EffectTarget().texture, nullptr},
              {1, atlas_[cur_].texture, nullptr},
              {2, state_[next][0].texture, nullptr},
-             {3, state_[next][2].texture, nullptr}},
-            [&](ShaderProgram&) { glUniform1f(atlasUniforms_[0], Aspect()); });
+             {5, state_[next][2].texture, nullptr}},
+            [&](ShaderProgram&) { atlasUniforms_.Set(0, Aspect()); });
 }
 
 void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const FullscreenQuad& quad,
@@ -261,26 +269,28 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     const float aspect = Aspect();
     // What the draw needs of each piece apart from the pixel, once per piece.
     viewUniforms_.Resolve(viewProgram_.Program(), kViewNames, kViewSamplers);
-    const DebrisUniforms<13>& v = viewUniforms_;
-    RunPass(viewProgram_, view_, quad, hostViewport,
-            {{0, state_[cur_][0].texture, nullptr},
-             {1, state_[cur_][1].texture, nullptr},
-             {2, state_[cur_][2].texture, nullptr},
-             {3, state_[cur_][3].texture, nullptr}},
+    DebrisUniforms<13>& v = viewUniforms_;
+    TextureUnitSet own;
+    TextureUnitSet& textures = frameTextures_ ? *frameTextures_ : own;
+    RunPass(textures, viewProgram_, view_, quad, hostViewport,
+            {{2, state_[cur_][0].texture, nullptr},
+             {3, state_[cur_][1].texture, nullptr},
+             {5, state_[cur_][2].texture, nullptr},
+             {6, state_[cur_][3].texture, nullptr}},
             [&](ShaderProgram&) {
-                glUniform1f(v[kViewCulling], culling_ ? 1.0f : 0.0f);
-                glUniform1f(v[kViewAspect], aspect);
-                glUniform1f(v[kPtime], ParticleClock());
-                glUniform1f(v[kLastDt], lastDt);
-                glUniform1f(v[kViewLife], material.mLife);
-                glUniform1f(v[kViewStretch], material.mStretch);
-                glUniform1f(v[kExpand], material.mExpand);
-                glUniform1f(v[kTwinkle], material.mTwinkle);
-                glUniform1f(v[kViewAdditive], material.mAdditive);
-                glUniform1f(v[kViewQuant], material.mQuant);
-                glUniform1f(v[kFlutA], material.mFlutA);
-                glUniform1f(v[kFlutW], material.mFlutW);
-                glUniform1i(v[kViewShape], material.mShape);
+                v.Set(kViewCulling, culling_ ? 1.0f : 0.0f);
+                v.Set(kViewAspect, aspect);
+                v.Set(kPtime, ParticleClock());
+                v.Set(kLastDt, lastDt);
+                v.Set(kViewLife, material.mLife);
+                v.Set(kViewStretch, material.mStretch);
+                v.Set(kExpand, material.mExpand);
+                v.Set(kTwinkle, material.mTwinkle);
+                v.Set(kViewAdditive, material.mAdditive);
+                v.Set(kViewQuant, material.mQuant);
+                v.Set(kFlutA, material.mFlutA);
+                v.Set(kFlutW, material.mFlutW);
+                v.Set(kViewShape, material.mShape);
             });
     {
         // Copied on the GPU into the draw pass's uniform block: no frame waits for a read.
@@ -290,9 +300,9 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     }
     if (culling_) {
         binsUniforms_.Resolve(binsProgram_.Program(), kBinsNames, kBinsSamplers);
-        RunPass(binsProgram_, bins_, quad, hostViewport, {{0, view_.texture, nullptr}}, [&](ShaderProgram&) {
-            glUniform1f(binsUniforms_[0], aspect);
-            glUniform2f(binsUniforms_[1], static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+        RunPass(textures, binsProgram_, bins_, quad, hostViewport, {{4, view_.texture, nullptr}}, [&](ShaderProgram&) {
+            binsUniforms_.Set(0, aspect);
+            binsUniforms_.Set(1, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
         });
     }
 
@@ -305,17 +315,16 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     d.Resolve(draw.Program(), kDrawNames, kDrawSamplers);
     hostViewport.Apply();
     ffglex::ScopedShaderBinding shader(draw.Program());
-    TextureUnitSet textures;
     textures.Bind(draw, 0, EffectTarget().texture, nullptr);
     textures.Bind(draw, 1, atlas_[cur_].texture, nullptr);
-    textures.Bind(draw, 3, bins_.texture, nullptr);
+    textures.Bind(draw, 7, bins_.texture, nullptr);
     ffglex::ScopedUniformBufferBase viewBlock(kViewBlockBinding, viewBuffer_);
-    glUniform1f(d[kDrawCulling], culling_ ? 1.0f : 0.0f);
-    glUniform2f(d[kDrawGrid], static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
-    glUniform1f(d[kDrawAspect], aspect);
-    glUniform1f(d[kDrawStretch], material.mStretch);  // a copy has constants: these have no effect
-    glUniform1f(d[kDrawAdditive], material.mAdditive);
-    glUniform1f(d[kDrawQuant], material.mQuant);
-    glUniform1i(d[kDrawShape], material.mShape);
+    d.Set(kDrawCulling, culling_ ? 1.0f : 0.0f);
+    d.Set(kDrawGrid, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+    d.Set(kDrawAspect, aspect);
+    d.Set(kDrawStretch, material.mStretch);  // a copy has constants: these have no effect
+    d.Set(kDrawAdditive, material.mAdditive);
+    d.Set(kDrawQuant, material.mQuant);
+    d.Set(kDrawShape, material.mShape);
     quad.Draw();
 }

@@ -109,6 +109,7 @@ private:
     RenderTarget view_;  // per piece, what the draw needs apart from the pixel
     RenderTarget bins_;
     GLuint viewBuffer_ = 0;  // the view rows copied on the GPU: the draw pass's uniform block
+    TextureUnitSet* frameTextures_ = nullptr;  // during RunFrame, the textures of all its passes
     bool culling_ = true;
     bool materialCopies_ = true;
     bool lastDrawUsedMaterialCopy_ = false;

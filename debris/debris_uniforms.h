@@ -1,9 +1,13 @@
 // Uniform locations of the debris programs, looked up once per linked program, and their
-// samplers pointed at fixed units once: a debris frame then sets values by location only.
+// samplers pointed at fixed units once: a debris frame then sets values by location only, and
+// only those that differ from what the program holds (most stay the same from frame to frame,
+// and each call costs the driver's front end more than the comparison).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/gl.h"
 
@@ -24,6 +28,7 @@ public:
         if (program == program_)
             return;
         program_ = program;
+        known_.fill(false);
         for (size_t i = 0; i < N; ++i)
             at_[i] = glGetUniformLocation(program, names[i]);
         glUseProgram(program);
@@ -34,7 +39,37 @@ public:
     void Forget() { program_ = 0; }
     GLint operator[](size_t i) const { return at_[i]; }
 
+    // Set uniform i of the program (current) to the value, unless it holds that value already
+    // (compared bit for bit) or the program has no such uniform.
+    void Set(size_t i, float x) {
+        if (Changed(i, Bits(x), 0))
+            glUniform1f(at_[i], x);
+    }
+    void Set(size_t i, float x, float y) {
+        if (Changed(i, Bits(x), Bits(y)))
+            glUniform2f(at_[i], x, y);
+    }
+    void Set(size_t i, int x) {
+        if (Changed(i, static_cast<uint32_t>(x), 0))
+            glUniform1i(at_[i], x);
+    }
+
 private:
+    static uint32_t Bits(float x) {
+        uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    }
+    bool Changed(size_t i, uint32_t x, uint32_t y) {
+        if (at_[i] < 0 || (known_[i] && held_[i][0] == x && held_[i][1] == y))
+            return false;
+        known_[i] = true;
+        held_[i] = {x, y};
+        return true;
+    }
+
     GLuint program_ = 0;
     std::array<GLint, N> at_{};
+    std::array<std::array<uint32_t, 2>, N> held_{};
+    std::array<bool, N> known_{};
 };

@@ -59,16 +59,19 @@ class ScopedPixelPackBuffer {
 public:
     explicit ScopedPixelPackBuffer(GLuint buffer) {
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &savedBuffer_);
+        // Only settings that differ are changed (a host usually keeps the defaults).
         for (size_t i = 0; i < kSettings; ++i) {
             glGetIntegerv(kNames[i], &saved_[i]);
-            glPixelStorei(kNames[i], kDefaults[i]);
+            if (saved_[i] != kDefaults[i])
+                glPixelStorei(kNames[i], kDefaults[i]);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
     }
     ~ScopedPixelPackBuffer() {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(savedBuffer_));
         for (size_t i = 0; i < kSettings; ++i)
-            glPixelStorei(kNames[i], saved_[i]);
+            if (saved_[i] != kDefaults[i])
+                glPixelStorei(kNames[i], saved_[i]);
     }
     ScopedPixelPackBuffer(const ScopedPixelPackBuffer&) = delete;
     ScopedPixelPackBuffer& operator=(const ScopedPixelPackBuffer&) = delete;

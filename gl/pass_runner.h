@@ -30,17 +30,18 @@ struct Viewport {
 // the inputs stay bound from one draw to the next, only the framebuffer and viewport change
 // (a driver then revalidates little between them). setUniforms(program) runs once with the
 // program current and the inputs bound, eachTarget(program, index) before each draw. The
-// viewport is hostViewport again afterwards.
+// viewport is hostViewport again afterwards. The inputs are bound through textures: a caller
+// running several passes in a row gives them one set, so a texture that stays on its unit is
+// bound once and every unit is unbound once, when the set ends.
 template <typename SetUniforms, typename EachTarget>
-void RunPassIntoEach(ShaderProgram& program, const RenderTarget* const* targets, size_t targetCount,
-                     const FullscreenQuad& quad, const Viewport& hostViewport, const PassInput* inputs,
-                     size_t inputCount, SetUniforms&& setUniforms, EachTarget&& eachTarget) {
+void RunPassIntoEach(TextureUnitSet& textures, ShaderProgram& program, const RenderTarget* const* targets,
+                     size_t targetCount, const FullscreenQuad& quad, const Viewport& hostViewport,
+                     const PassInput* inputs, size_t inputCount, SetUniforms&& setUniforms, EachTarget&& eachTarget) {
     if (targetCount == 0)
         return;
     {
         ffglex::ScopedFramebufferBinding framebuffer(targets[0]->framebuffer);
         ffglex::ScopedShaderBinding shader(program.Program());
-        TextureUnitSet textures;
         for (size_t i = 0; i < inputCount; ++i)
             textures.Bind(program, inputs[i].unit, inputs[i].texture, inputs[i].sampler);
         setUniforms(program);
@@ -55,12 +56,30 @@ void RunPassIntoEach(ShaderProgram& program, const RenderTarget* const* targets,
     hostViewport.Apply();
 }
 
+// The same with the pass's own set: every input unit is unbound when the pass ends.
+template <typename SetUniforms, typename EachTarget>
+void RunPassIntoEach(ShaderProgram& program, const RenderTarget* const* targets, size_t targetCount,
+                     const FullscreenQuad& quad, const Viewport& hostViewport, const PassInput* inputs,
+                     size_t inputCount, SetUniforms&& setUniforms, EachTarget&& eachTarget) {
+    TextureUnitSet textures;
+    RunPassIntoEach(textures, program, targets, targetCount, quad, hostViewport, inputs, inputCount,
+                    std::forward<SetUniforms>(setUniforms), std::forward<EachTarget>(eachTarget));
+}
+
 template <typename SetUniforms, typename EachTarget>
 void RunPassIntoEach(ShaderProgram& program, std::initializer_list<const RenderTarget*> targets,
                      const FullscreenQuad& quad, const Viewport& hostViewport, std::initializer_list<PassInput> inputs,
                      SetUniforms&& setUniforms, EachTarget&& eachTarget) {
     RunPassIntoEach(program, targets.begin(), targets.size(), quad, hostViewport, inputs.begin(), inputs.size(),
                     std::forward<SetUniforms>(setUniforms), std::forward<EachTarget>(eachTarget));
+}
+
+template <typename SetUniforms, typename EachTarget>
+void RunPassIntoEach(TextureUnitSet& textures, ShaderProgram& program, std::initializer_list<const RenderTarget*> targets,
+                     const FullscreenQuad& quad, const Viewport& hostViewport, std::initializer_list<PassInput> inputs,
+                     SetUniforms&& setUniforms, EachTarget&& eachTarget) {
+    RunPassIntoEach(textures, program, targets.begin(), targets.size(), quad, hostViewport, inputs.begin(),
+                    inputs.size(), std::forward<SetUniforms>(setUniforms), std::forward<EachTarget>(eachTarget));
 }
 
 // Draws into target at (0, 0, target size); the viewport is hostViewport again afterwards.
@@ -70,6 +89,14 @@ void RunPass(ShaderProgram& program, const RenderTarget& target, const Fullscree
              const Viewport& hostViewport, const PassInput* inputs, size_t inputCount, SetUniforms&& setUniforms) {
     const RenderTarget* const targets[] = {&target};
     RunPassIntoEach(program, targets, 1, quad, hostViewport, inputs, inputCount,
+                    std::forward<SetUniforms>(setUniforms), [](ShaderProgram&, size_t) {});
+}
+
+template <typename SetUniforms>
+void RunPass(TextureUnitSet& textures, ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad,
+             const Viewport& hostViewport, std::initializer_list<PassInput> inputs, SetUniforms&& setUniforms) {
+    const RenderTarget* const targets[] = {&target};
+    RunPassIntoEach(textures, program, targets, 1, quad, hostViewport, inputs.begin(), inputs.size(),
                     std::forward<SetUniforms>(setUniforms), [](ShaderProgram&, size_t) {});
 }
 

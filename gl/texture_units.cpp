@@ -15,17 +15,22 @@ TextureUnitSet::~TextureUnitSet() {
 }
 
 void TextureUnitSet::Bind(ShaderProgram& program, GLuint unit, GLuint texture, const char* sampler) {
-    // A unit bound again (a second program of the same draw) is recorded, and unbound, once.
-    bool recorded = false;
-    for (size_t i = 0; i < count_; ++i)
-        recorded |= units_[i] == unit;
-    if (!recorded) {
+    // A unit bound again (a second program of the same draw, the next pass) is recorded, and
+    // unbound, once.
+    size_t slot = 0;
+    while (slot < count_ && units_[slot] != unit)
+        ++slot;
+    const bool held = slot < count_ && textures_[slot] == texture;
+    if (slot == count_) {
         if (count_ == kMaxUnits)
             return;
         units_[count_++] = unit;
     }
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!held) {
+        textures_[slot] = texture;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
     if (sampler != nullptr)
         glUniform1i(program.UniformLocation(sampler), static_cast<GLint>(unit));
 }

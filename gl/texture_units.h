@@ -1,5 +1,6 @@
-// Textures bound on numbered units for one draw; every unit is unbound again when the set ends
-// and unit 0 is left active.
+// Textures bound on numbered units for one draw (or several in a row); every unit is unbound
+// again when the set ends and unit 0 is left active. A unit asked for the texture it holds
+// already is not bound again.
 #pragma once
 
 #include <array>
@@ -33,5 +34,6 @@ public:
 private:
     static constexpr size_t kMaxUnits = 16;
     std::array<GLuint, kMaxUnits> units_{};
+    std::array<GLuint, kMaxUnits> textures_{};
     size_t count_ = 0;
 };

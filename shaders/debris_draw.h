@@ -35,6 +35,15 @@ vec4 tileSample( int i, vec2 q )
 
 vec4 view( int i, int row ) { return pieceView[96 * row + i]; }
 
+// Takes the lowest piece out of a cell's bits; the bits must not be all zero.
+int takeLowest( inout uvec4 bits )
+{
+    int w = bits.x != 0u ? 0 : ( bits.y != 0u ? 1 : ( bits.z != 0u ? 2 : 3 ) );
+    uint word = bits[w];
+    bits[w] = word & ( word - 1u );
+    return 24 * w + findLSB( word );
+}
+
 void main()
 {
     vec4 f = texture( fxTex, uv );
@@ -46,58 +55,70 @@ void main()
     float floorShadow = 0.0;
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
 
-    // Bounce light from the effect around this pixel (the same for every piece), read when
-    // the first piece reaches the pixel.
-    bool lit = false;
-    vec3 env = vec3( 0.0 );
-    vec3 floorLight = vec3( 0.0 );
+    // Bounce light from the effect around this pixel (the same for every piece). Read once per
+    // pixel: a software rasteriser runs both sides of every branch in the loop for each
+    // visited piece, so reading it there would cost it once per piece.
+    vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
+              + texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
+    vec3 env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
+    vec3 floorLight = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
 
-    // Pieces in index order; a piece outside this cell's bits contributes nothing here. One
-    // loop over all four words: a software rasteriser runs a loop body at least once even
+    // Pieces in index order; a piece outside this cell's bits contributes nothing here. Each
+    // loop runs over all four words: a software rasteriser runs a loop body at least once even
     // when no pixel of a block enters it.
     vec4 bins = vec4( 16777215.0 );
     if ( culling > 0.5 )
         bins = texelFetch( binTex, clamp( ivec2( uv * grid ), ivec2( 0 ), ivec2( grid ) - 1 ), 0 );
-    uvec4 bits = uvec4( bins );
+
+    // Contact shadows on the floor line, only in the bottom strip of the frame: a loop of its
+    // own that pixels above the strip leave at once.
+    uvec4 low = uv.y < 0.08 ? uvec4( bins ) : uvec4( 0u );
+    while ( any( notEqual( low, uvec4( 0u ) ) ) )
     {
-        while ( any( notEqual( bits, uvec4( 0u ) ) ) )
+        int i = takeLowest( low );
+        vec4 w1 = view( i, 1 );  // height, 2 sz0^2, strength
+        if ( w1.x < 0.2 )
         {
-            int w = bits.x != 0u ? 0 : ( bits.y != 0u ? 1 : ( bits.z != 0u ? 2 : 3 ) );
-            uint word = bits[w];
-            int i = 24 * w + findLSB( word );
-            bits[w] = word & ( word - 1u );
-            vec4 w0 = view( i, 0 );  // cp, reach squared, life
-            vec2 cp = w0.xy;
-            float life = w0.w;
+            vec2 sp = vec2( P.x - view( i, 0 ).x, ( P.y - 0.03 ) * 5.0 );
+            floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( w1.y, 1e-6 ) ) * w1.z );
+        }
+    }
+
+    // The pieces that can show here: first the cell's pieces through the cheap test of where
+    // each can show, then the shading of those alone, in index order. A software rasteriser
+    // runs both sides of every branch for all pixels of a block, so the shading must not be
+    // reached by pieces that fail the test; both loops are do-whiles, whose body runs once
+    // more only where the block had nothing to do at all.
+    uvec4 cell = uvec4( bins );
+    uvec4 bits = uvec4( 0u );
+    if ( any( notEqual( cell, uvec4( 0u ) ) ) )
+    {
+        do
+        {
+            int w = cell.x != 0u ? 0 : ( cell.y != 0u ? 1 : ( cell.z != 0u ? 2 : 3 ) );
+            uint word = cell[w];
+            cell[w] = word & ( word - 1u );
+            vec4 w0 = view( 24 * w + findLSB( word ), 0 );  // cp, reach squared, life
+            vec2 d = P - w0.xy;
+            if ( !( dot( d, d ) > w0.z || w0.w <= 0.0 ) )
+                bits[w] |= word & ( ~word + 1u );
+        } while ( any( notEqual( cell, uvec4( 0u ) ) ) );
+    }
+    if ( any( notEqual( bits, uvec4( 0u ) ) ) )
+    {
+        do
+        {
+            int i = takeLowest( bits );
+            vec2 cp = view( i, 0 ).xy;
             vec2 dp0 = P - cp;
 
-            // Contact shadow on the floor line, only in the bottom strip of the frame.
-            if ( uv.y < 0.08 )
-            {
-                vec4 w1 = view( i, 1 );  // height, 2 sz0^2, strength
-                if ( w1.x < 0.2 )
-                {
-                    vec2 sp = vec2( P.x - cp.x, ( P.y - 0.03 ) * 5.0 );
-                    floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( w1.y, 1e-6 ) ) * w1.z );
-                }
-            }
-            if ( dot( dp0, dp0 ) > w0.z || life <= 0.0 )
-                continue;
-            if ( !lit )
-            {
-                vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
-                          + texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
-                env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
-                floorLight = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), env );
-                lit = true;
-            }
-
-            vec4 w2 = view( i, 2 );  // vP, speed, sz
+            vec4 w1 = view( i, 1 );  // the last: the blur's squeeze along the travel
+            vec4 w2 = view( i, 2 );  // travel direction, speed, sz
             vec4 w3 = view( i, 3 );  // blurLen, flutter, fore, ph (cloud: growth squared)
             vec4 w4 = view( i, 4 );  // cos ang, sin ang, endB, backside
             vec4 w5 = view( i, 5 );  // n, dif
             vec4 w6 = view( i, 6 );  // by shape
-            vec2 vP = w2.xy;
+            vec2 e = w2.xy;
             float spd = w2.z;
             float sz = w2.w;
             float blurLen = w3.x;
@@ -114,10 +135,7 @@ void main()
 
             // One frame of shutter: the offset along the travel shrinks, stretching the piece.
             if ( spd > 1e-4 && mShape != 3 && mShape != 6 )
-            {
-                vec2 e = vP / spd;
-                dp = dp - e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
-            }
+                dp = dp - e * dot( dp, e ) * w1.w;
             if ( mQuant > 0.5 )
             {
                 float q = max( sz, 0.004 );
@@ -168,7 +186,6 @@ void main()
             else if ( mShape == 3 )
             {
                 // Droplet: a small clear sphere with a bright rim.
-                vec2 e = spd > 1e-4 ? vP / spd : vec2( 0.0, -1.0 );
                 vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
                 q.x = q.x / ( 1.0 + mStretch * spd * 8.0 + blurLen );
                 m = 1.0 - smoothstep( 0.85, 1.0, length( q ) );
@@ -205,7 +222,6 @@ void main()
             else if ( mShape == 6 )
             {
                 // Spark streak trailing behind its head, cooling from white over orange to red.
-                vec2 e = spd > 1e-4 ? vP / spd : vec2( 0.0, 1.0 );
                 vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
                 float len = 1.0 + mStretch * spd * 14.0 + blurLen;
                 float along = clamp( q.x / len, -1.0, 0.3 );
@@ -264,28 +280,21 @@ void main()
             if ( m <= 0.001 )
                 continue;
 
-            // Later pieces lie over earlier ones.
-            if ( dz < -0.05 )
+            // Later pieces lie over earlier ones, in front of the effect output or behind it.
+            // Both layers take the same steps, so the layer is chosen rather than branched on.
+            bool inFront = dz < -0.05;
+            if ( emissive > 0.0 )
             {
-                if ( emissive > 0.0 )
-                {
-                    glowF += c.rgb * m * emissive;
-                    c *= 1.0 - emissive;
-                }
-                c *= m;
-                front = c + front * ( 1.0 - c.a );
+                vec3 glow = ( inFront ? glowF : glowB ) + c.rgb * m * emissive;
+                glowF = inFront ? glow : glowF;
+                glowB = inFront ? glowB : glow;
+                c *= 1.0 - emissive;
             }
-            else
-            {
-                if ( emissive > 0.0 )
-                {
-                    glowB += c.rgb * m * emissive;
-                    c *= 1.0 - emissive;
-                }
-                c *= m;
-                back = c + back * ( 1.0 - c.a );
-            }
-        }
+            c *= m;
+            vec4 layer = c + ( inFront ? front : back ) * ( 1.0 - c.a );
+            front = inFront ? layer : front;
+            back = inFront ? back : layer;
+        } while ( any( notEqual( bits, uvec4( 0u ) ) ) );
     }
 
     // Back pieces, their glow and the floor shadow only where the effect output is not opaque.

@@ -67,6 +67,30 @@ float visibleReach( PieceView v, float life, float z )
     }
     else if ( fade > kHalf )
         shape = mShape == 0 ? 0.94 : ( mShape == 1 ? 0.82 : ( mShape == 2 ? 1.09 : ( mShape == 7 ? 1.0 : 0.99 ) ) );
+    if ( mShape == 4 && r + shape > 0.0 )
+    {
+        // Three lobes of one cloud are never all at their peak at one distance: bounded each
+        // at its own offset (0, 0.45, 0.4) and falloff, with the blob, their sum falls with the
+        // distance, so the distance where it drops below the threshold (less 5 % for the
+        // rounding of the draw's exponentials) is found by halving, within the bound above.
+        float lobes = fade * 0.32 / ( grow * grow );
+        float lo = 0.0;
+        float hi = max( r, shape );
+        for ( int k = 0; k < 16; ++k )
+        {
+            float d = 0.5 * ( lo + hi );
+            float d1 = max( d - 0.45, 0.0 );
+            float d2 = max( d - 0.4, 0.0 );
+            float cover = lobes * ( exp( -2.2 * d * d ) + 0.7 * exp( -3.0 * d1 * d1 ) + 0.6 * exp( -3.5 * d2 * d2 ) )
+                        + blob * exp( -1.6 * d * d );
+            if ( cover > 0.00095 )
+                lo = d;
+            else
+                hi = d;
+        }
+        r = hi;
+        shape = 0.0;
+    }
     r = max( r, shape ) * 1.01 + 1e-3;
 
     float reach = mQuant > 0.5 ? r * sz + 0.7072 * max( sz, 0.004 )

@@ -3,8 +3,10 @@
 // row `row` of piece i, from the state just written:
 //   0  cp.xy (projected centre, aspect space), reach squared (where it can show, or its whole
 //      reach circle without culling), life
-//   1  floor contact: height above the floor line, 2 sz0^2, shadow strength, 0
-//   2  vP.xy (projected velocity), speed, sz (size drawn)
+//   1  floor contact: height above the floor line, 2 sz0^2, shadow strength; the motion
+//      blur's squeeze along the travel, 1 - 1 / (1 + blurLen)
+//   2  e.xy (direction of the projected travel; droplet (0, -1) and spark (0, 1) when still,
+//      else 0), speed, sz (size drawn)
 //   3  blurLen, flutter offset in x, fore (foreshortening), ph (seed; a cloud, whose
 //      shape does not use it: its growth squared)
 //   4  cos ang, sin ang, endB (melting at the end of life), backside shade
@@ -81,11 +83,6 @@ void main()
         float reach = culling > 0.5 ? visibleReach( v, life, z ) : v.ext;
         o = vec4( v.cp, reach * reach, life );
     }
-    else if ( row == 1 )
-    {
-        float hgt = r0.y - 0.03;
-        o = vec4( hgt, 2.0 * v.sz0 * v.sz0, 0.5 * exp( -12.0 * max( hgt, 0.0 ) ) * step( 0.001, life ), 0.0 );
-    }
     else
     {
         float age = ( 1.0 - life ) * mLife;
@@ -101,8 +98,17 @@ void main()
         float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );
         float ca = cos( ang );
         float sa = sin( ang );
-        if ( row == 2 )
-            o = vec4( v.vP, v.spd, sz );
+        if ( row == 1 )
+        {
+            float hgt = r0.y - 0.03;
+            o = vec4( hgt, 2.0 * v.sz0 * v.sz0, 0.5 * exp( -12.0 * max( hgt, 0.0 ) ) * step( 0.001, life ),
+                      1.0 - 1.0 / ( 1.0 + blurLen ) );
+        }
+        else if ( row == 2 )
+        {
+            vec2 still = mShape == 3 ? vec2( 0.0, -1.0 ) : ( mShape == 6 ? vec2( 0.0, 1.0 ) : vec2( 0.0 ) );
+            o = vec4( v.spd > 1e-4 ? v.vP / v.spd : still, v.spd, sz );
+        }
         else if ( row == 3 )
             o = vec4( blurLen, flutter, fore, mShape == 4 ? grow * grow : ph );
         else if ( row == 4 )

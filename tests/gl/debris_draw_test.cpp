@@ -28,10 +28,13 @@ protected:
 
     // The draw pass into a host framebuffer of the given size; returns its pixels (0..1).
     std::vector<float> DrawInto(int width, int height, int material, unsigned format = 0) {
+        return DrawInto(debris_, width, height, material, format);
+    }
+    std::vector<float> DrawInto(DebrisSystem& system, int width, int height, int material, unsigned format = 0) {
         auto target = qvhost::HostFramebuffer::Create(width, height, format);
         target.BindForFrame();
         const qvhost::HostBindings host = qvhost::CaptureHostBindings();
-        debris_.Draw(kDebrisMaterials[material], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
+        system.Draw(kDebrisMaterials[material], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
         ExpectHostState("the debris draw pass", host);
         std::vector<float> pixels = target.ReadFloat();
         qvhost::RestoreDefaultState(qvhost::HostBindings{});
@@ -54,12 +57,13 @@ protected:
 
     // Many pieces, front and back, young and melting, near the floor and at the edges, over
     // an output that is opaque, half transparent and empty in parts.
-    std::vector<Piece> ScatterPieces() {
-        Fill(debris_.EffectTarget(), [](float u, float v) {
+    std::vector<Piece> ScatterPieces() { return ScatterPieces(debris_); }
+    std::vector<Piece> ScatterPieces(DebrisSystem& system) {
+        Fill(system.EffectTarget(), [](float u, float v) {
             const float a = u < 0.4f ? 1.0f : (v < 0.5f ? 0.0f : 0.6f);
             return Texel{0.7f * a, 0.4f * u * a, 0.3f * v * a, a};
         });
-        Fill(debris_.Atlas(debris_.Current()), [](float u, float v) { return Texel{u, v, 0.5f, 1.0f}; });
+        Fill(system.Atlas(system.Current()), [](float u, float v) { return Texel{u, v, 0.5f, 1.0f}; });
         uint32_t state = 12345u;
         auto next = [&state](float lo, float hi) {
             state = state * 1664525u + 1013904223u;
@@ -79,7 +83,7 @@ protected:
             p.z = next(-1.0f, 2.0f);
             p.tilt = next(-3.0f, 3.0f);
         }
-        WritePieces(pieces);
+        WritePieces(system, pieces, system.Current());
         return pieces;
     }
 };
@@ -309,6 +313,71 @@ TEST_F(DebrisDraw, MaterialCopiesDrawTheSamePictureAsTheFullProgram) {
         // The compiler may round a folded expression differently in the last bit.
         EXPECT_LE(largest, 1e-6f) << "material " << material;
     }
+}
+
+// A whole debris frame binds the textures of all its passes through one set (a texture left on
+// its unit is not bound again): frames of changing materials give the state, the atlas and the
+// picture of the same steps run one by one, each pass with its own set, and leave the context
+// as the host handed it over (every unit unbound).
+TEST_F(DebrisDraw, WholeFrameMatchesItsStepsRunOneByOne) {
+    DebrisSystem steps;
+    ASSERT_TRUE(steps.Ensure(kWidth, kHeight));
+    Fill(mask_, [](float u, float v) {
+        const float body = u > 0.3f && u < 0.7f && v > 0.2f && v < 0.9f ? 1.0f : 0.0f;
+        return Texel{body, body, body, 1.0f};
+    });
+    Fill(motion_, [](float u, float) { return Texel{u > 0.3f && u < 0.7f ? 1.0f : 0.0f, 0, 0, 1}; });
+    ScatterPieces();
+    ScatterPieces(steps);
+    debris_.SetMaterialCopies(false);
+    steps.SetMaterialCopies(false);
+    const int width = 2 * kWidth, height = 2 * kHeight;
+    const Viewport viewport{0, 0, width, height};
+    for (const int material : {qvtest::kGasFire, qvtest::kSparks, qvtest::kGasFire, qvtest::kFragment}) {
+        auto whole = qvhost::HostFramebuffer::Create(width, height, GL_RGBA32F);
+        whole.BindForFrame();
+        const qvhost::HostBindings host = qvhost::CaptureHostBindings();
+        debris_.RunFrame(fields_, Controls(1.0f), kDebrisMaterials[material], quad_, viewport);
+        ExpectHostState("a whole debris frame", host);
+        const std::vector<float> wholePicture = whole.ReadFloat();
+
+        auto oneByOne = qvhost::HostFramebuffer::Create(width, height, GL_RGBA32F);
+        oneByOne.BindForFrame();
+        steps.AdvanceClocks(fields_.dt);
+        steps.Simulate(fields_, Controls(1.0f), kDebrisMaterials[material], quad_, viewport);
+        steps.Capture(quad_, viewport);
+        steps.Flip();
+        steps.Draw(kDebrisMaterials[material], fields_.dt, quad_, viewport);
+        EXPECT_EQ(wholePicture, oneByOne.ReadFloat()) << "material " << material;
+        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+
+        for (int row = 0; row < DebrisSystem::kRows; ++row)
+            EXPECT_EQ(ReadFloats(debris_.StateRow(row, debris_.Current())), ReadFloats(steps.StateRow(row, steps.Current())))
+                << "material " << material << ", state row " << row;
+        EXPECT_EQ(ReadFloats(debris_.Atlas(debris_.Current())), ReadFloats(steps.Atlas(steps.Current())))
+            << "material " << material;
+    }
+    steps.Release();
+}
+
+// The passes send a uniform only when its value changes: after a change of material the
+// program draws that material's picture, as a new system does, and the first material's
+// picture again when it comes back.
+TEST_F(DebrisDraw, UniformValuesFollowAChangeOfMaterial) {
+    ScatterPieces();
+    debris_.SetMaterialCopies(false);
+    const int width = 2 * kWidth, height = 2 * kHeight;
+    const std::vector<float> gasFire = DrawInto(width, height, qvtest::kGasFire, GL_RGBA32F);
+    const std::vector<float> sparks = DrawInto(width, height, qvtest::kSparks, GL_RGBA32F);
+    EXPECT_NE(gasFire, sparks);
+    EXPECT_EQ(DrawInto(width, height, qvtest::kGasFire, GL_RGBA32F), gasFire);
+
+    DebrisSystem fresh;
+    ASSERT_TRUE(fresh.Ensure(kWidth, kHeight));
+    ScatterPieces(fresh);
+    fresh.SetMaterialCopies(false);
+    EXPECT_EQ(DrawInto(fresh, width, height, qvtest::kSparks, GL_RGBA32F), sparks);
+    fresh.Release();
 }
 
 }  // namespace

@@ -87,17 +87,18 @@ protected:
     std::vector<Piece> ReadPieces(int copy) const { return ReadPieces(debris_, copy); }
     std::vector<Piece> ReadPieces() const { return ReadPieces(debris_, debris_.Current()); }
 
-    void WritePieces(const std::vector<Piece>& pieces, int copy) {
+    static void WritePieces(DebrisSystem& system, const std::vector<Piece>& pieces, int copy) {
         for (int row = 0; row < DebrisSystem::kRows; ++row) {
             std::vector<float> data(DebrisSystem::kPieces * 4, 0.0f);
             for (size_t i = 0; i < pieces.size() && i < DebrisSystem::kPieces; ++i)
                 std::copy(reinterpret_cast<const float*>(&pieces[i]) + row * 4,
                           reinterpret_cast<const float*>(&pieces[i]) + row * 4 + 4, data.begin() + i * 4);
-            glBindTexture(GL_TEXTURE_2D, debris_.StateRow(row, copy).texture);
+            glBindTexture(GL_TEXTURE_2D, system.StateRow(row, copy).texture);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, DebrisSystem::kPieces, 1, GL_RGBA, GL_FLOAT, data.data());
             glBindTexture(GL_TEXTURE_2D, 0);
         }
     }
+    void WritePieces(const std::vector<Piece>& pieces, int copy) { WritePieces(debris_, pieces, copy); }
     void WritePieces(const std::vector<Piece>& pieces) { WritePieces(pieces, debris_.Current()); }
 
     // One simulated frame (no draw): clocks, the four passes, the atlas, the flip.
