@@ -483,8 +483,9 @@ TEST_F(InertiaReach, CommandsDrawTheInertiaCopyExactlyWhileATileIsMarked) {
             EXPECT_EQ(commands[kReachCommandIfMarked / 4 + i], ifMarked[i]) << "frame " << n << ", word " << i;
             EXPECT_EQ(commands[kReachCommandIfNoneMarked / 4 + i], ifNone[i]) << "frame " << n << ", word " << i;
         }
-        if (n >= 3 && n < 10)
+        if (n >= 3 && n < 10) {
             EXPECT_FALSE(marked) << "frame " << n << ": a still picture marks no tile";
+        }
         sawMarked |= marked;
         sawNone |= !marked;
     }
