@@ -151,7 +151,6 @@ void FXBase::RunFieldsStage(FrameState& frame) {
     }
 }
 
-
 void FXBase::ChooseMainTarget(FrameState& frame) {
     frame.kind = FrameKind::Direct;
     const int material = frame_geometry::RoundHalfAway(ParamValue(pipelineParams_.material, 0.0f));
