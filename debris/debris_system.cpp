@@ -210,7 +210,7 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
     const float seed = Seed();
     const float collide = EffectiveCollide(material, controls);
     // Four passes, one per state row; each computes the whole new state and keeps its row.
-    simUniforms_.Resolve(simProgram_.Program(), kSimNames, kSimSamplers);
+    simUniforms_.Resolve(simProgram_, kSimNames, kSimSamplers);
     DebrisUniforms<23>& u = simUniforms_;
     TextureUnitSet own;
     RunPassIntoEach(
@@ -254,7 +254,7 @@ void DebrisSystem::Simulate(const DebrisFields& fields, const DebrisControls& co
 
 void DebrisSystem::Capture(const FullscreenQuad& quad, const Viewport& hostViewport) {
     const int next = 1 - cur_;
-    atlasUniforms_.Resolve(atlasProgram_.Program(), kAtlasNames, kAtlasSamplers);
+    atlasUniforms_.Resolve(atlasProgram_, kAtlasNames, kAtlasSamplers);
     TextureUnitSet own;
     RunPass(frameTextures_ ? *frameTextures_ : own, atlasProgram_, atlas_[next], quad, hostViewport,
             {{0, EffectTarget().texture, nullptr},
@@ -268,7 +268,7 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
                         const Viewport& hostViewport) {
     const float aspect = Aspect();
     // What the draw needs of each piece apart from the pixel, once per piece.
-    viewUniforms_.Resolve(viewProgram_.Program(), kViewNames, kViewSamplers);
+    viewUniforms_.Resolve(viewProgram_, kViewNames, kViewSamplers);
     DebrisUniforms<13>& v = viewUniforms_;
     TextureUnitSet own;
     TextureUnitSet& textures = frameTextures_ ? *frameTextures_ : own;
@@ -299,7 +299,7 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
         glReadPixels(0, 0, kPieces, kDebrisViewRows, GL_RGBA, GL_FLOAT, nullptr);
     }
     if (culling_) {
-        binsUniforms_.Resolve(binsProgram_.Program(), kBinsNames, kBinsSamplers);
+        binsUniforms_.Resolve(binsProgram_, kBinsNames, kBinsSamplers);
         RunPass(textures, binsProgram_, bins_, quad, hostViewport, {{4, view_.texture, nullptr}}, [&](ShaderProgram&) {
             binsUniforms_.Set(0, aspect);
             binsUniforms_.Set(1, static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
@@ -312,7 +312,7 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     lastDrawUsedMaterialCopy_ = copy != nullptr;
     // A copy is always the same material's: its locations stay resolved from frame to frame.
     DebrisUniforms<7>& d = drawUniforms_[copy ? static_cast<size_t>(DebrisPresetIndex(material)) : kDebrisMaterialCount];
-    d.Resolve(draw.Program(), kDrawNames, kDrawSamplers);
+    d.Resolve(draw, kDrawNames, kDrawSamplers);
     hostViewport.Apply();
     ffglex::ScopedShaderBinding shader(draw.Program());
     textures.Bind(draw, 0, EffectTarget().texture, nullptr);

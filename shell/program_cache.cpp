@@ -34,7 +34,7 @@ ProgramCache::Entry* ProgramCache::Acquire(void* context, const std::string& key
 
 ProgramCache::Entry* ProgramCache::Insert(void* context, std::string key, GLuint program) {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(Entry{context, std::move(key), program, 1});
+    entries_.push_back(Entry{context, std::move(key), program, 1, {}});
     return &entries_.back();
 }
 

@@ -1,7 +1,8 @@
 // Process-wide list of linked programs, shared by every ShaderProgram with the same GL context
 // and the same texts. One mutex guards the list, every entry's fields and counts, so render
 // threads of different contexts can use it at once; compiling and linking happen outside it.
-// Uniform locations are cached per ShaderProgram (an instance's own), never here.
+// Uniform locations are cached per ShaderProgram (an instance's own); the values sent to a
+// program's uniforms are recorded here, with the program, as every user of it shares them.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/gl.h"
+#include "shell/sent_uniform_values.h"
 
 class ProgramCache {
 public:
@@ -18,6 +20,8 @@ public:
         std::string key;
         GLuint program = 0;
         int referenceCount = 0;
+        // Not guarded by the mutex: only the thread on which `context` is current touches it.
+        SentUniformValues sentValues;
     };
 
     static ProgramCache& Instance();

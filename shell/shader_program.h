@@ -40,6 +40,10 @@ public:
     void SetUniform(std::string_view name, float x) const { glUniform1f(UniformLocation(name), x); }
     void SetUniform(std::string_view name, float x, float y) const { glUniform2f(UniformLocation(name), x, y); }
 
+    // What the uniforms of the shared program were last sent, by whichever instance; null before
+    // the program is ready.
+    SentUniformValues* SentValues() const { return cacheEntry_ ? &cacheEntry_->sentValues : nullptr; }
+
     GLuint Program() const { return program_; }
     bool IsReady() const { return program_ != 0; }
 
