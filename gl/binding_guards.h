@@ -87,16 +87,23 @@ private:
 };
 
 // Binds a buffer to a uniform block binding point (and so as the generic uniform buffer);
-// restores both bindings.
+// restores both bindings, a range the host had bound at the point as that range.
 class ScopedUniformBufferBase {
 public:
     ScopedUniformBufferBase(GLuint index, GLuint buffer) : index_(index) {
         glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &savedGeneric_);
         glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &savedIndexed_);
+        glGetInteger64i_v(GL_UNIFORM_BUFFER_START, index, &savedStart_);
+        glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, index, &savedSize_);
         glBindBufferBase(GL_UNIFORM_BUFFER, index, buffer);
     }
     ~ScopedUniformBufferBase() {
-        glBindBufferBase(GL_UNIFORM_BUFFER, index_, static_cast<GLuint>(savedIndexed_));
+        // A whole-buffer binding reports size 0; anything else was bound as a range.
+        if (savedIndexed_ != 0 && savedSize_ > 0)
+            glBindBufferRange(GL_UNIFORM_BUFFER, index_, static_cast<GLuint>(savedIndexed_),
+                              static_cast<GLintptr>(savedStart_), static_cast<GLsizeiptr>(savedSize_));
+        else
+            glBindBufferBase(GL_UNIFORM_BUFFER, index_, static_cast<GLuint>(savedIndexed_));
         glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(savedGeneric_));
     }
     ScopedUniformBufferBase(const ScopedUniformBufferBase&) = delete;
@@ -106,6 +113,8 @@ private:
     GLuint index_;
     GLint savedGeneric_ = 0;
     GLint savedIndexed_ = 0;
+    GLint64 savedStart_ = 0;
+    GLint64 savedSize_ = 0;
 };
 
 }  // namespace ffglex

@@ -258,33 +258,53 @@ TEST_F(DebrisDraw, CulledDrawMatchesTheFullLoop) {
 }
 
 // The draw pass reads its pieces from its own uniform buffer: a host's uniform buffers (one
-// on binding point 0, full of other values, one bound as the generic buffer) change nothing
-// in the picture and are bound as before afterwards.
+// on binding point 0, full of other values, bound whole or as a range; one bound as the generic
+// buffer) change nothing in the picture and are bound as before afterwards, a range as that range.
 TEST_F(DebrisDraw, HostUniformBuffersNeitherReachTheDrawNorLoseTheirBindings) {
     ScatterPieces();
     debris_.SetMaterialCopies(false);
     const int width = 2 * kWidth, height = 2 * kHeight;
     const std::vector<float> plain = DrawInto(width, height, qvtest::kGasFire, GL_RGBA32F);
 
-    GLuint host[2] = {0, 0};
-    glGenBuffers(2, host);
-    const std::vector<float> other(4096, 7.0f);
-    glBindBuffer(GL_UNIFORM_BUFFER, host[0]);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(other.size() * sizeof(float)), other.data(), GL_STATIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, host[0]);
-    glBindBuffer(GL_UNIFORM_BUFFER, host[1]);
-    auto target = qvhost::HostFramebuffer::Create(width, height, GL_RGBA32F);
-    target.BindForFrame();
-    debris_.Draw(kDebrisMaterials[qvtest::kGasFire], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
-    GLint generic = 0, indexed = 0;
-    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &generic);
-    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &indexed);
-    EXPECT_EQ(static_cast<GLuint>(generic), host[1]);
-    EXPECT_EQ(static_cast<GLuint>(indexed), host[0]);
-    EXPECT_EQ(target.ReadFloat(), plain);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-    glDeleteBuffers(2, host);
-    qvhost::RestoreDefaultState(qvhost::HostBindings{});
+    GLint alignment = 1;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    struct HostBinding {
+        const char* label;
+        GLint64 start;
+        GLint64 size;  // 0: the whole buffer
+    };
+    const HostBinding cases[] = {{"whole buffer", 0, 0}, {"range", 4 * alignment, 1024}};
+    for (const HostBinding& binding : cases) {
+        GLuint host[2] = {0, 0};
+        glGenBuffers(2, host);
+        const std::vector<float> other(4096, 7.0f);
+        glBindBuffer(GL_UNIFORM_BUFFER, host[0]);
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(other.size() * sizeof(float)), other.data(),
+                     GL_STATIC_DRAW);
+        if (binding.size > 0)
+            glBindBufferRange(GL_UNIFORM_BUFFER, 0, host[0], static_cast<GLintptr>(binding.start),
+                              static_cast<GLsizeiptr>(binding.size));
+        else
+            glBindBufferBase(GL_UNIFORM_BUFFER, 0, host[0]);
+        glBindBuffer(GL_UNIFORM_BUFFER, host[1]);
+        auto target = qvhost::HostFramebuffer::Create(width, height, GL_RGBA32F);
+        target.BindForFrame();
+        debris_.Draw(kDebrisMaterials[qvtest::kGasFire], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
+        GLint generic = 0, indexed = 0;
+        GLint64 start = -1, size = -1;
+        glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &generic);
+        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &indexed);
+        glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 0, &start);
+        glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &size);
+        EXPECT_EQ(static_cast<GLuint>(generic), host[1]) << binding.label;
+        EXPECT_EQ(static_cast<GLuint>(indexed), host[0]) << binding.label;
+        EXPECT_EQ(start, binding.start) << binding.label;
+        EXPECT_EQ(size, binding.size) << binding.label;
+        EXPECT_EQ(target.ReadFloat(), plain) << binding.label;
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+        glDeleteBuffers(2, host);
+        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+    }
 }
 
 // The copy of the draw program built for a material draws the picture of the full program
