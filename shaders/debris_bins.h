@@ -21,7 +21,8 @@ void main()
     vec2 pLo = vec2( lo.x * aspect, lo.y );
     vec2 pHi = vec2( hi.x * aspect, hi.y );
     bool bottom = lo.y < 0.08;
-    vec4 words = vec4( 0.0 );
+    // Integer bits: exp2 is only accurate to a few ULP, and at 2^23 one ULP is a whole bit.
+    uvec4 words = uvec4( 0u );
     for ( int i = 0; i < 96; ++i )
     {
         vec4 w0 = texelFetch( viewTex, ivec2( i, 0 ), 0 );
@@ -31,8 +32,8 @@ void main()
         bool hit = life > 0.0 && dot( d, d ) <= reach * reach;
         hit = hit || ( bottom && texelFetch( viewTex, ivec2( i, 1 ), 0 ).x < 0.2 && life >= 0.001 );
         if ( hit )
-            words[i / 24] += exp2( float( i % 24 ) );
+            words[i / 24] |= 1u << uint( i % 24 );
     }
-    fragColor = words;
+    fragColor = vec4( words );  // below 2^24: exact in float
 }
 )GLSL";
