@@ -20,7 +20,7 @@ bool Recreate(TargetPair& pair, int width, int height) {
 
 }  // namespace
 
-bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withInertiaTarget,
+bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withInertiaTarget, bool withTapsCopy,
                             const Viewport& hostViewport) {
     if (recordedWidth == width && recordedHeight == height && fieldDown.Exists() && fieldBlurTmp.Exists())
         return true;
@@ -56,9 +56,11 @@ bool AnalysisFields::Ensure(int width, int height, bool withMotion, bool withIne
                 return false;
             ClearTarget(inertiaTarget, hostViewport);  // no displacement until the low-pass draws it
             inertiaTaps.Release();
-            if (!inertiaTaps.Create(width, height, GL_RG16F))
-                return false;
-            ClearTarget(inertiaTaps, hostViewport);
+            if (withTapsCopy) {
+                if (!inertiaTaps.Create(width, height, GL_RG16F))
+                    return false;
+                ClearTarget(inertiaTaps, hostViewport);
+            }
             const int tilesWide = (width + kInertiaTileTexels - 1) / kInertiaTileTexels;
             const int tilesHigh = (height + kInertiaTileTexels - 1) / kInertiaTileTexels;
             if (!Recreate(inertiaTileMax, tilesWide, tilesHigh) || !Recreate(inertiaReach, tilesWide, tilesHigh) ||
@@ -111,10 +113,10 @@ void AnalysisFields::AdvanceClock(double now) {
 
 bool AnalysisFields::CreatePhysicsOutputs() {
     for (int k = 0; k < 2; ++k) {
-        const bool created = inertiaTaps.Exists()
-                                 ? physicsOutputs[k].Create({&physVTexPair[k], &physTexPair[k], &inertiaTaps})
-                                 : physicsOutputs[k].Create({&physVTexPair[k], &physTexPair[k]});
-        if (!created)
+        if (!physicsOutputs[k].Create({&physVTexPair[k], &physTexPair[k]}))
+            return false;
+        if (inertiaTaps.Exists() &&
+            !physicsTapsOutputs[k].Create({&physVTexPair[k], &physTexPair[k], &inertiaTaps}))
             return false;
     }
     return signalOutputs.Create({&physSignal, &physSpread});
@@ -122,6 +124,8 @@ bool AnalysisFields::CreatePhysicsOutputs() {
 
 void AnalysisFields::ReleasePhysicsOutputs() {
     for (OutputSet& outputs : physicsOutputs)
+        outputs.Release();
+    for (OutputSet& outputs : physicsTapsOutputs)
         outputs.Release();
     signalOutputs.Release();
 }

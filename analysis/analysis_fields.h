@@ -31,12 +31,15 @@ struct AnalysisFields {
     // one 32-bit float texture (one filtered read instead of two 16-bit ones).
     RenderTarget physSpread;
     OutputSet signalOutputs;  // physSignal and physSpread, written by one pass
-    // physVTexPair[k] and physTexPair[k] (and inertiaTaps, when it exists) as the outputs of one
-    // pass, so a step of the physics writes both halves of the state at once.
+    // physVTexPair[k] and physTexPair[k] as the outputs of one pass, so a step of the physics
+    // writes both halves of the state at once; physicsTapsOutputs[k] the same with inertiaTaps,
+    // for the frames whose main pass reads it.
     OutputSet physicsOutputs[2];
+    OutputSet physicsTapsOutputs[2];
     RenderTarget inertiaTarget;
-    // With inertiaTarget: the spring displacement alone (GL_RG16F, the same half floats), written by
-    // the physics step beside the state, for the inertia taps of the main pass.
+    // With inertiaTarget, where the main pass can read it: the spring displacement alone
+    // (GL_RG16F, the same half floats), written by the physics step beside the state in the
+    // frames whose main pass reads it (the inertia taps).
     RenderTarget inertiaTaps;
     // At tile size (8 x 8 field texels), with inertiaTarget: the largest displacement per tile, and
     // the tiles whose neighbourhood holds one the nine inertia taps can see.
@@ -54,7 +57,8 @@ struct AnalysisFields {
 
     // Creates or re-creates every field-size texture when the size changed or one is missing.
     // The size is recorded only when all of them exist, so a failure retries next frame.
-    bool Ensure(int width, int height, bool withMotion, bool withInertiaTarget, const Viewport& hostViewport);
+    bool Ensure(int width, int height, bool withMotion, bool withInertiaTarget, bool withTapsCopy,
+                const Viewport& hostViewport);
     void Release();
 
     // Steps the analysis clock to host time `now`; called once per frame, before the physics.

@@ -5,7 +5,8 @@
 #include "gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
 
-void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia) {
+void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia,
+                      bool writeTaps) {
     const GLuint field = fields.fieldHist.Current().texture;
     RunPass(programs.physicsSignal, fields.signalOutputs.Target(), frame.quad, frame.hostViewport,
             {{0, field, "fieldTex"},
@@ -14,7 +15,9 @@ void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const 
             [](ShaderProgram&) {});
 
     const int next = 1 - fields.physIndex;
-    RunPass(programs.physics, fields.physicsOutputs[next].Target(), frame.quad, frame.hostViewport,
+    const bool taps = writeTaps && fields.inertiaTaps.Exists();
+    RunPass(programs.physics, (taps ? fields.physicsTapsOutputs : fields.physicsOutputs)[next].Target(), frame.quad,
+            frame.hostViewport,
             {{0, field, "fieldTex"},
              {1, fields.physTexPair[fields.physIndex].texture, "physTex"},
              {2, fields.physVTexPair[fields.physIndex].texture, "physVTex"},

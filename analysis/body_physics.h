@@ -8,8 +8,10 @@
 #include "analysis/analysis_programs.h"
 
 // The signal differences, then one step of the physics with this frame's analysisDt (already
-// advanced) into the other entry of both pairs; flips the shared index.
-void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia);
+// advanced) into the other entry of both pairs; flips the shared index. With writeTaps (a frame
+// whose main pass reads it) the step also writes the displacement copy inertiaTaps.
+void RunPhysicsPasses(AnalysisPrograms& programs, AnalysisFields& fields, const AnalysisFrame& frame, float inertia,
+                      bool writeTaps);
 
 // aspYX: output height / width, the aspect the wrapper's own filter would use.
 void RunInertiaLowPass(ShaderProgram& program, AnalysisFields& fields, const AnalysisFrame& frame, float aspYX);

@@ -58,7 +58,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     frame.hostViewport.Apply();
     AfterFields();
     BeginStage(kHist);
-    memoryClock_.Advance(GetHostTime());
+    memoryClock_.Advance(GetHostTime(), static_cast<double>(GetClock().frameStamp) * 1e-9);
     RunHistStage(frame);
     beatClock_ = barClock_.Advance(GetBarPhase());
     BeginStage(kPre);
@@ -81,7 +81,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
 }
 
 bool FXBase::EnsureAnalysisTargets(int width, int height, const Viewport& hostViewport) {
-    return analysis_.Ensure(width, height, hasMotionControls_, genericInertia_, hostViewport);
+    return analysis_.Ensure(width, height, hasMotionControls_, genericInertia_, inertiaTapsCopy_, hostViewport);
 }
 
 void FXBase::BeginStage(int stageIndex) {
@@ -130,7 +130,7 @@ void FXBase::RunFieldsStage(FrameState& frame) {
     RunMaskFieldPasses(analysisPrograms_, analysis_, analysisFrame, mask, hasMotionControls_ ? &motion : nullptr);
 
     analysis_.AdvanceClock(GetHostTime());
-    RunPhysicsPasses(analysisPrograms_, analysis_, analysisFrame, controls.inertia);
+    RunPhysicsPasses(analysisPrograms_, analysis_, analysisFrame, controls.inertia, frame.inertiaTaps);
 
     if (frame.bigOutput && controls.inertia > 0.0f && analysis_.inertiaTarget.Exists()) {
         const float aspYX = static_cast<float>(frame.hostViewport.height) /

@@ -23,7 +23,7 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
     const int before = qvtest::LiveGLObjects();
     const Viewport host{0, 0, 0, 0};
     AnalysisFields fields;
-    ASSERT_TRUE(fields.Ensure(480, 20, true, true, host));
+    ASSERT_TRUE(fields.Ensure(480, 20, true, true, true, host));
     ExpectHostState("creating the fields");
 
     const RenderTarget* all[] = {&fields.fieldDown,         &fields.fieldBlurTmp,      &fields.fieldHist.targets[0],
@@ -46,11 +46,11 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
     EXPECT_EQ(fields.lastAnalysisTime, -1.0);
 
     const GLuint texture = fields.fieldDown.texture;
-    EXPECT_TRUE(fields.Ensure(480, 20, true, true, host));
+    EXPECT_TRUE(fields.Ensure(480, 20, true, true, true, host));
     EXPECT_EQ(fields.fieldDown.texture, texture);  // same size: nothing re-created
 
     fields.fieldWarm = 0;
-    ASSERT_TRUE(fields.Ensure(480, 30, true, true, host));
+    ASSERT_TRUE(fields.Ensure(480, 30, true, true, true, host));
     EXPECT_EQ(fields.fieldDown.height, 30);
     EXPECT_EQ(fields.fieldWarm, 2);
 
@@ -62,7 +62,7 @@ TEST_F(AnalysisFieldsTest, EnsureCreatesNeutralFieldsOncePerSize) {
 
 TEST_F(AnalysisFieldsTest, OptionalTargetsFollowTheEffect) {
     AnalysisFields fields;
-    ASSERT_TRUE(fields.Ensure(480, 16, false, false, Viewport{}));
+    ASSERT_TRUE(fields.Ensure(480, 16, false, false, false, Viewport{}));
     EXPECT_FALSE(fields.motionHist.Exists());
     EXPECT_FALSE(fields.inertiaTarget.Exists());
     EXPECT_TRUE(fields.physTexPair[1].Exists());

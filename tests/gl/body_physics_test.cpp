@@ -117,7 +117,7 @@ class BodyPhysics : public qvtest::AnalysisPassTest {
 protected:
     void SetUp() override {
         AnalysisPassTest::SetUp();
-        ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, false, true, Viewport{}));
+        ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, false, true, true, Viewport{}));
         input_ = std::make_unique<qvtest::FloatTexture>(TexturedSquare(100.0));
     }
     void TearDown() override {
@@ -131,7 +131,7 @@ protected:
         RunMaskFieldPasses(programs_, fields_, frame, {0.0f, 0.12f, 1.0f});
         fields_.AdvanceClock(time_);
         time_ += 1.0 / kFps;
-        RunPhysicsPasses(programs_, fields_, frame, inertia);
+        RunPhysicsPasses(programs_, fields_, frame, inertia, true);
     }
     FloatPicture State() const { return qvtest::ReadTarget(fields_.CurrentPhysics()); }
     static float MaxAbsDisplacement(const FloatPicture& state) {
@@ -252,7 +252,7 @@ TEST_F(BodyPhysics, OneStepFollowsTheFormulaUpToTheFieldBorder) {
     fields_.physWarm = 0;
     fields_.analysisDt = 1.0f / 60.0f;
     const float inertia = 1.5f;
-    RunPhysicsPasses(programs_, fields_, Frame(0, kFieldW, kFieldH), inertia);
+    RunPhysicsPasses(programs_, fields_, Frame(0, kFieldW, kFieldH), inertia, true);
     ExpectHostState("the physics passes");
     const FloatPicture newState = State();
     const FloatPicture newSpring = qvtest::ReadTarget(fields_.physVTexPair[fields_.physIndex]);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/main_variants.h"
+#include "gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
 #include "host/animated_sample.h"
 #include "tests/gl/analysis_support.h"
@@ -561,6 +562,64 @@ TEST_F(InertiaReach, TapsCopyHoldsTheDisplacementAndDrawsTheSamePictures) {
         EXPECT_NE(uniformOf(copyProgram, other), unit) << other;
     copyTarget.Destroy();
     physicsTarget.Destroy();
+}
+
+// The copy is written only in frames whose main pass reads it: a driver whose taps read the
+// physics field (16 texture units, or FX_PHYSICS_TAPS=1) gets no copy at all, and a big-output
+// frame, whose main pass reads the low-passed field instead, leaves it as it was.
+TEST_F(InertiaReach, TapsCopyIsWrittenOnlyInFramesThatReadIt) {
+    auto target = qvhost::HostFramebuffer::Create(kW, kH);
+    auto frameAt = [&](InProcessInstance& instance, int n, int viewportWidth = 0, int viewportHeight = 0) {
+        auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, n, kFps));
+        instance.SetTime(n / kFps);
+        return instance.Frame(input.Name(), kW, kH, target, viewportWidth, viewportHeight);
+    };
+    {
+        setenv("FX_PHYSICS_TAPS", "1", 1);
+        InProcessInstance physics(kW, kH);
+        unsetenv("FX_PHYSICS_TAPS");
+        ASSERT_NE(physics.Effect(), nullptr);
+        physics.Set("Inertia", 2.0f);
+        ASSERT_TRUE(frameAt(physics, 0));
+        EXPECT_FALSE(physics.Effect()->GetAnalysisFields().inertiaTaps.Exists());
+    }
+
+    InProcessInstance copy(kW, kH);
+    ASSERT_NE(copy.Effect(), nullptr);
+    copy.Set("Inertia", 2.0f);
+    copy.Set("Render_Scale", 1.0f);  // "Full": the big viewport below renders at its own size
+    for (int n = 0; n < 10; ++n)
+        ASSERT_TRUE(frameAt(copy, n));
+    const AnalysisFields& fields = copy.Effect()->GetAnalysisFields();
+    ASSERT_TRUE(fields.inertiaTaps.Exists());
+
+    // A marker in the copy, then a frame of more than kBigOutputPixels (clipped to the target).
+    {
+        ffglex::ScopedFramebufferBinding bind(fields.inertiaTaps.framebuffer);
+        glViewport(0, 0, fields.inertiaTaps.width, fields.inertiaTaps.height);
+        glClearColor(0.25f, -0.5f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glViewport(0, 0, 0, 0);
+    }
+    ASSERT_TRUE(frameAt(copy, 10, 2800, 1600));
+    const qvtest::FloatPicture marked = qvtest::ReadTarget(fields.inertiaTaps);
+    int overwritten = 0;
+    for (int y = 0; y < marked.height; ++y)
+        for (int x = 0; x < marked.width; ++x)
+            overwritten += marked.At(x, y)[0] != 0.25f || marked.At(x, y)[1] != -0.5f;
+    EXPECT_EQ(overwritten, 0) << "texels of the copy written in a big-output frame";
+
+    // The next ordinary frame writes it again.
+    ASSERT_TRUE(frameAt(copy, 11));
+    const qvtest::FloatPicture state = qvtest::ReadTarget(fields.CurrentPhysics());
+    const qvtest::FloatPicture taps = qvtest::ReadTarget(fields.inertiaTaps);
+    int wrong = 0;
+    for (int y = 0; y < state.height; ++y)
+        for (int x = 0; x < state.width; ++x)
+            wrong += taps.At(x, y)[0] != state.At(x, y)[2] || taps.At(x, y)[1] != state.At(x, y)[3];
+    EXPECT_EQ(wrong, 0);
+    target.Destroy();
 }
 
 }  // namespace

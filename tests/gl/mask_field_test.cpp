@@ -105,7 +105,7 @@ class MaskFieldPasses : public qvtest::AnalysisPassTest {
 protected:
     void SetUp() override {
         AnalysisPassTest::SetUp();
-        ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, true, true, Viewport{}));
+        ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, true, true, true, Viewport{}));
     }
     // One frame of the four passes; returns the published field.
     FloatPicture Run(GLuint input, MaskFieldSettings settings, float maxU = 1.0f, float maxV = 1.0f) {

@@ -27,7 +27,7 @@ class MotionPass : public qvtest::AnalysisPassTest {
 protected:
     void SetUp() override {
         AnalysisPassTest::SetUp();
-        ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, true, false, Viewport{}));
+        ASSERT_TRUE(fields_.Ensure(kFieldW, kFieldH, true, false, false, Viewport{}));
     }
     // One frame of the mask-field passes, whose keyed downsample measures the motion.
     void RunMotion(GLuint input, float sens, float decay) {
