@@ -11,6 +11,7 @@ constexpr float kMaxDemoDeltaSeconds = 0.25f;
 void FrameClock::Advance(bool demoClock, double hostTime, int64_t nowNanoseconds) {
     frame = static_cast<int32_t>(static_cast<uint32_t>(frame) + 1u);  // wraps after 2^31 frames
     const double previousSeconds = seconds;
+    frameStamp = nowNanoseconds;
     if (demoClock) {
         seconds = std::fmod(hostTime, kTimeWrapSeconds);
         const float t = static_cast<float>(seconds);

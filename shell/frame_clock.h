@@ -19,6 +19,7 @@ struct FrameClock {
     float previousTime = 0.0f;
     int32_t frame = 0;
     int64_t startStamp = 0;  // monotonic clock, nanoseconds
+    int64_t frameStamp = 0;  // monotonic clock at this frame (with the demo clock too), nanoseconds
 
     // One frame: with the demo clock, time follows the host time modulo 4096 s; otherwise the
     // monotonic clock since startStamp.

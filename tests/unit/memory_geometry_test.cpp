@@ -3,6 +3,7 @@
 // clamped state time step, and the memory clock (a still host clock counts 1/60 s a frame).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,26 +95,41 @@ TEST(StateStep, ClampedBetweenQuarterMillisecondsAndFifteenths) {
     EXPECT_FLOAT_EQ(memory_geometry::kResetStateStep, 0.016666668f);
 }
 
-TEST(MemoryClock, FollowsTheHostAndCountsAStillHostAsASixtiethPerFrame) {
+TEST(MemoryClock, FollowsTheHostAndCountsAStillHostInRealTime) {
     struct Tick {
         double host;
+        double real;  // the monotonic clock
         double expected;
     };
     const double big = std::numeric_limits<double>::max();
     const Tick ticks[] = {
-        {10.0, 10.0},                 // starts at the host time
-        {10.5, 10.5},                 // follows it
-        {10.5, 10.5 + 1.0 / 60.0},    // the host stands still: 1/60 s
-        {10.5, 10.5 + 2.0 / 60.0},
-        {11.0, 11.0 + 2.0 / 60.0},    // moves on by the host's steps
-        {9.0, 9.0 + 2.0 / 60.0},      // the host goes back: so does the clock (the memory resets)
-        {big, big},                   // a sum beyond double: the host time again
-        {-big, -big},
-        {-big, -big + 1.0 / 60.0},
+        {10.0, 100.0, 10.0},                // starts at the host time
+        {10.5, 100.02, 10.5},               // follows it, whatever the real interval
+        {10.5, 100.03, 10.51},              // the host stands still: the real interval
+        {10.5, 100.05, 10.53},
+        {10.5, 100.05, 10.53},              // no real time either: no time
+        {11.0, 100.06, 11.03},              // moves on by the host's steps
+        {9.0, 100.07, 9.03},                // the host goes back: so does the clock (the memory resets)
+        {big, 100.08, big},                 // a sum beyond double: the host time again
+        {-big, 100.09, -big},
+        {-big, 100.1, -big + 0.01},
     };
     MemoryClock clock;
     for (const Tick& t : ticks)
-        EXPECT_DOUBLE_EQ(clock.Advance(t.host), t.expected) << "host " << t.host;
+        EXPECT_NEAR(clock.Advance(t.host, t.real), t.expected, 1e-9 * std::max(1.0, std::fabs(t.expected)))
+            << "host " << t.host << ", real " << t.real;
+}
+
+// A host whose clock stands still: 10 s of frames at 60, 144 and 240 fps age the memory by 10 s.
+TEST(MemoryClock, StillHostRunsAtTheSameSpeedAtAnyFrameRate) {
+    for (const double fps : {60.0, 144.0, 240.0}) {
+        MemoryClock clock;
+        const int frames = static_cast<int>(10.0 * fps);
+        double now = 0.0;
+        for (int n = 0; n <= frames; ++n)
+            now = clock.Advance(5.0, 1000.0 + n / fps);
+        EXPECT_NEAR(now, 15.0, 1e-9) << fps << " fps";
+    }
 }
 
 }  // namespace
