@@ -2,7 +2,7 @@
 // shows what its main pass receives: echo slot sizes (with and without the texel cap), the
 // capture interval (echoDelay, or the Delay parameter with its 0.02 s floor), newest-first
 // order with ages, one slot behind all four names, refill after a pause or a clock jump back,
-// a host clock standing still counting 1/60 s a frame (the echo moves on, stateDt 1/60),
+// a host clock standing still counting the real time between frames (the echo moves on),
 // pre-pass sizes, three state passes in order, stateDt, clearing after a pause, and a failed
 // pre target leaving preTex unbound. The test host checks its GL state after every call.
 #include <algorithm>
@@ -169,16 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                {{t0, 0, EchoPicture(0), ColourOf(0)},
                 {t0 + 1.5, 1, EchoPicture(0), ColourOf(1)},
                 {t0 + 1.5, 1, EchoPicture(1), ColourOf(0)}}},
-        // A host clock that stands still (or no host time at all) moves the memory on by 1/60 s
-        // a frame, as the analysis clock does: with Delay 0 (0.02 s) every second frame captures.
-        Script{"a clock that stands still counts 1/60 s a frame", MemoryPlugin::WithDelay, 0.0f, WithHistory(4),
-               {{t0, 0, EchoPicture(0), ColourOf(0)},
-                {t0, 1, EchoPicture(0), ColourOf(0)},
-                {t0, 2, EchoPicture(0), ColourOf(2)},
-                {t0, 3, EchoAge(0), NearlyFloat(1.0 / 60.0)},
-                {t0, 4, EchoPicture(0), ColourOf(4)},
-                {t0, 5, EchoPicture(1), ColourOf(2)},
-                {t0, 6, Show::StateDt, NearlyFloat(1.0 / 60.0)}}},
         Script{"the clock going back refills", MemoryPlugin::WithoutDelay, kNoDelay, WithHistory(4),
                {{t0, 0, EchoPicture(0), ColourOf(0)},
                 {t0 + 0.125, 1, EchoPicture(0), ColourOf(1)},
@@ -195,6 +185,35 @@ QvMemoryEffectConfig WithState(int iterations, float scale = 1.0f) {
     c.stateIterations = iterations;
     c.stateScale = scale;
     return c;
+}
+
+class EffectMemoryPlugin : public qvtest::MemoryPluginTest {};
+
+int64_t g_drivenNow = 0;
+int64_t DrivenClock() {
+    return g_drivenNow;
+}
+
+// A host clock that stands still (or no host time at all) moves the memory on by the real time
+// between frames (the monotonic clock, driven here), so the state steps and echoes run at the
+// same speed at 60, 144 and 240 fps: stateDt is the frame interval, not 1/60 s.
+TEST_F(EffectMemoryPlugin, StandingHostClockCountsTheRealTimeBetweenFrames) {
+    Load(MemoryPlugin::WithDelay, WithState(1));
+    overrideClock_(DrivenClock);
+    for (const double fps : {60.0, 144.0, 240.0}) {
+        g_drivenNow = 1'000'000'000;
+        auto instance = Instantiate(64, 36);
+        ASSERT_NE(instance, nullptr);
+        std::string error;
+        ASSERT_TRUE(instance->SetParameter("Render_Scale", std::string("Full"), &error)) << error;
+        for (int n = 0; n < 8; ++n) {
+            g_drivenNow = 1'000'000'000 + std::llround(n / fps * 1e9);
+            const float dt = qvtest::FloatFromBits(Value(Frame(*instance, t0, 0, Show::StateDt, 64, 36)));
+            if (n >= 2)  // the first frames reset the state
+                EXPECT_NEAR(dt, 1.0 / fps, 1e-3 / fps) << fps << " fps, frame " << n;
+        }
+        instance->Deinstantiate();
+    }
 }
 
 const double tiny = 0.0009765625;  // 2^-10 s, closer than 1/240 s
