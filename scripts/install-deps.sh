@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, rendering and testing need.
+# Installs the Debian packages the tree needs: with "render", only what building the plug-in and
+# rendering pictures need (scripts/render-sample.sh, scripts/make-docs.sh); without, that and
+# everything the tests need as well.
+#   scripts/install-deps.sh [render]
 set -euo pipefail
-packages=(
+render=(
   cmake g++ make pkg-config
   libglew-dev                              # GL entry points
   libegl-dev libegl-mesa0 libgl1-mesa-dri  # headless EGL + llvmpipe
-  libgtest-dev                             # tests
   libpng-dev                               # PNG in and out for the render tool
-  glslang-tools                            # reference GLSL validator used by the tests
   ffmpeg                                   # video and image sequences in and out of qv-render
+)
+test=(
+  libgtest-dev                             # tests
+  glslang-tools                            # reference GLSL validator used by the tests
   clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
   zip unzip                                # the Windows download archive and its check
 )
-exec "$(dirname "$0")/install-packages.sh" "${packages[@]}"
+case ${1:-all} in
+  render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;
+  all) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" "${test[@]}" ;;
+  *) echo "usage: install-deps.sh [render]" >&2; exit 2 ;;
+esac

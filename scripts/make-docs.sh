@@ -1,66 +1,124 @@
 #!/usr/bin/env bash
-# Renders every picture the README shows into docs/ with qv-render, the same commands the
-# README prints (run from the top of the tree). Installs what is missing and builds the
-# plug-in and the render tool first, like scripts/render-sample.sh. The pictures are kept
-# small: the script fails when docs/*.png together exceed 1.5 MB.
+# Renders every picture README.md and docs/*.md show into docs/ with qv-render (run from the
+# top of the tree). Installs what rendering needs and the photograph, builds the plug-in and
+# the render tool first, like scripts/render-sample.sh. Crops and side-by-side pairs are cut
+# with ffmpeg; photographs are stored as JPEG. The pictures are kept small: the script fails
+# when docs/*.png and docs/*.jpg together exceed 2 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh render
+# The photograph: Eileen Collins, NASA, public domain, as scikit-image ships it (read from the
+# installed package, not kept in this tree).
+scripts/install-packages.sh python3-skimage
+photo=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
+[ -f "$photo" ] || { echo "make-docs: $photo is missing (python3-skimage)" >&2; exit 1; }
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target QuorVantor qv-render
 mkdir -p docs
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 qv_render() {
   echo "make-docs: qv-render $*"
   local log
   log=$(build/tools/render/qv-render --no-progress "$@" 2>&1) || { echo "$log" >&2; return 1; }
 }
-# One picture of a clip's last frame over the sheet's checkerboard, so that the transparent
-# background and light debris both show.
+ff() {
+  ffmpeg -v error -y "$@"
+}
+# One picture of a clip's last frame over the sheet's checkerboard, without a frame label, so
+# that the transparent background and light debris both show.
 still_cell() {  # OUT WIDTH ARGS...
   local out=$1 width=$2
   shift 2
-  qv_render "$@" --contact-sheet "$out" --sheet-cells 1 --sheet-width "$width"
+  qv_render "$@" --contact-sheet "$out" --sheet-cells 1 --sheet-width "$width" --no-sheet-labels
+}
+# The photograph through the plug-in at 1080 x 1080, so that Blur (in render pixels) looks as on
+# 1080p footage, shrunk to WIDTH and stored as JPEG.
+photo_look() {  # OUT WIDTH ARGS...
+  local out=$1 width=$2
+  shift 2
+  qv_render --input "$photo" --size 1080x1080 "$@" --output "$work/look.png"
+  ff -i "$work/look.png" -vf "scale=$width:$width:flags=area" -q:v 3 "$out"
+}
+# Two or three renders of the same frame, cropped at full size and laid side by side.
+crops() {  # OUT CROP(w:h:x:y) IN...
+  local out=$1 crop=$2
+  shift 2
+  local inputs=() chain="" labels="" i=0
+  for f in "$@"; do
+    inputs+=(-i "$f")
+    chain+="[$i]crop=$crop,pad=iw+4:ih:0:0:0x181818[c$i];"
+    labels+="[c$i]"
+    i=$((i + 1))
+  done
+  ff "${inputs[@]}" -filter_complex "${chain}${labels}hstack=$i" "$out"
 }
 
-# --- Following the performer -----------------------------------------------------------
+# --- README: before and after on the photograph (default controls) ----------------------
+qv_render --input "$photo" --size 1080x1080 --output "$work/hero.png"
+ff -i "$photo" -i "$work/hero.png" \
+  -filter_complex "[0]scale=360:360:flags=area,pad=364:360:0:0:0x181818[a];[1]scale=360:360:flags=area[b];[a][b]hstack=2" \
+  -q:v 3 docs/hero.jpg
+# The four palettes, one per frame (the Palette control steps through its options).
+qv_render --input "$photo" --frames 4 --size 1080x1080 --param "Palette=Crowd Heat:Night" \
+  --contact-sheet "$work/palettes.png" --sheet-cells 4 --sheet-columns 4 --sheet-width 240 --no-sheet-labels
+ff -i "$work/palettes.png" -q:v 3 docs/palettes.jpg
+
+# --- README: looks to start from (the values the README's Looks table gives) -------------
+photo_look docs/look-thermal-camera.jpg 320 --param Palette=Thermal --param Blur=10 --param Contrast=0.6 \
+  --param Grain=0.3 --param Gradient=0.3
+photo_look docs/look-night-vision.jpg 320 --param Palette=Night --param Blur=1 --param Contrast=0.8 \
+  --param Grain=0.6 --param Gradient=0
+photo_look docs/look-molten-relief.jpg 320 --param Palette=Infra --param Volume_3D=1 --param Contrast=0.7 \
+  --param Blur=2 --param Grain=0
+# The keyed performer: 2.6 s in only the arm moves; 1 s and 1.5 s in it walks.
+still_cell docs/look-ghost.png 288 --sample animated --frames 80 --size 288x216 --param Palette=Night \
+  --param Motion_Mode=Motion --param Scope=Person
+still_cell docs/look-burning.png 288 --sample animated --frames 30 --size 288x216 --param Palette=Infra \
+  --param Scope=Person --param "Material=Gas Fire" --param Debris=1 --param Inertia=2
+still_cell docs/look-sculpture.png 288 --sample animated --frames 45 --size 288x216 --param Palette=Thermal \
+  --param Scope=Person --param Studio_3D=1 --param Volume_3D=0.6 --param Inertia=2
+
+# --- README: controls whose difference shows only at full size ---------------------------
+# Volume 3D 0 and 1 on the photograph (Scope "Full Frame": the fine relief), the face at full size.
+for v in 0 1; do
+  qv_render --input "$photo" --param Grain=0 --param Volume_3D=$v --output "$work/volume-$v.png"
+done
+crops docs/controls-volume-3d.png 200:200:120:20 "$work/volume-0.png" "$work/volume-1.png"
+# Render Scale "Full" and "50%", Blur and Grain 0 so that only the sharpness differs.
+for scale in Full 50%; do
+  qv_render --input "$photo" --param Blur=0 --param Grain=0 --param "Render_Scale=$scale" \
+    --output "$work/scale-${scale%\%}.png"
+done
+crops docs/controls-render-scale.png 200:200:120:20 "$work/scale-Full.png" "$work/scale-50.png"
+# The keyed performer with Scope "Person" and "Thermal": no relief, Volume 3D 1, Studio 3D 1.
+for relief in none Volume_3D Studio_3D; do
+  args=()
+  [ "$relief" = none ] || args=(--param "$relief=1")
+  still_cell "$work/relief-$relief.png" 640 --sample still --frames 30 --size 640x360 --param Palette=Thermal \
+    --param Scope=Person "${args[@]}"
+done
+crops docs/controls-relief.png 220:330:219:24 "$work/relief-none.png" "$work/relief-Volume_3D.png" \
+  "$work/relief-Studio_3D.png"
+
+# --- docs/following-the-performer.md ----------------------------------------------------
 qv_render --sample animated --frames 120 --fps 30 --size 480x270 --contact-sheet docs/motion-reveal-sheet.png \
   --sheet-cells 8 --sheet-columns 4 --sheet-width 240 --param Motion_Mode=Motion --param Scope=Person
 qv_render --sample animated --frames 120 --fps 30 --size 480x270 --contact-sheet docs/inertia-studio3d-sheet.png \
   --sheet-cells 8 --sheet-columns 4 --sheet-width 240 --param Scope=Person --param Studio_3D=1 --param Inertia=2
 
-# --- Debris: one sheet per material family ----------------------------------------------
+# --- docs/debris.md: "Thermal", where the pieces show --------------------------------------
 for material in "Gas Fire" Water Sparks Digital; do
   slug=$(tr 'A-Z ' 'a-z-' <<<"$material")
-  qv_render --sample animated --frames 90 --fps 30 --size 480x270 --param Scope=Person \
+  qv_render --sample animated --frames 90 --fps 30 --size 480x270 --param Palette=Thermal --param Scope=Person \
     --param "Material=$material" --param Debris=1 --contact-sheet "docs/debris-$slug.png" \
     --sheet-cells 8 --sheet-columns 4 --sheet-width 240
 done
-
-# --- Controls -------------------------------------------------------------------------------
-# 288 x 216 frames shown at their own size; Palette "Thermal" where pieces and relief should show.
-# The four palettes, one per frame of the still sample.
-qv_render --sample still --frames 4 --size 288x216 --param "Palette=Crowd Heat:Night" \
-  --contact-sheet docs/controls-palettes.png --sheet-cells 4 --sheet-columns 4 --sheet-width 288
-# The relief of the person mask: plain, Volume 3D, Studio 3D (1 s of the still sample).
-still_cell docs/controls-3d-off.png 288 --sample still --frames 30 --size 288x216 --param Palette=Thermal \
-  --param Scope=Person
-still_cell docs/controls-volume-3d.png 288 --sample still --frames 30 --size 288x216 --param Palette=Thermal \
-  --param Scope=Person --param Volume_3D=1
-still_cell docs/controls-studio-3d.png 288 --sample still --frames 30 --size 288x216 --param Palette=Thermal \
-  --param Scope=Person --param Studio_3D=1
-# Scope: sparks 1.5 s into the walk, with the whole frame as the body or the performer.
-for scope in "Full Frame" Person; do
-  slug=$(tr 'A-Z ' 'a-z-' <<<"$scope")
-  still_cell "docs/controls-scope-$slug.png" 288 --sample animated --frames 45 --size 288x216 --param Palette=Thermal \
-    --param "Scope=$scope" --param Material=Sparks --param Debris=1
-done
-# Render Scale, Blur 0 so that the sharpness shows.
-for scale in Full 50%; do
-  slug=$(tr 'A-Z' 'a-z' <<<"${scale%\%}")
-  still_cell "docs/controls-render-scale-$slug.png" 288 --sample still --size 288x216 --param Blur=0 \
-    --param "Render_Scale=$scale"
-done
+# Scope "Full Frame" with sparks 1.5 s into the walk: no outline, so no pieces (the material's own
+# picture below is the same with Scope "Person").
+still_cell docs/controls-scope-full-frame.png 288 --sample animated --frames 45 --size 288x216 --param Palette=Thermal \
+  --param "Scope=Full Frame" --param Material=Sparks --param Debris=1
 # The ten materials, 1.5 s into the walk.
 for material in Fragment Solid "Leaf Paper" Water Viscous "Gas Fire" Light Sparks "Sand Dust" Digital; do
   slug=$(tr 'A-Z ' 'a-z-' <<<"$material")
@@ -68,9 +126,9 @@ for material in Fragment Solid "Leaf Paper" Water Viscous "Gas Fire" Light Spark
     --param Scope=Person --param "Material=$material" --param Debris=1
 done
 
-total=$(cat docs/*.png | wc -c)
-echo "make-docs: $(ls docs/*.png | wc -l) pictures, $total bytes"
-if [ "$total" -gt 1500000 ]; then
-  echo "make-docs: the pictures take $total bytes, more than 1.5 MB: make them smaller" >&2
+total=$(cat docs/*.png docs/*.jpg | wc -c)
+echo "make-docs: $(ls docs/*.png docs/*.jpg | wc -l) pictures, $total bytes"
+if [ "$total" -gt 2000000 ]; then
+  echo "make-docs: the pictures take $total bytes, more than 2 MB: make them smaller" >&2
   exit 1
 fi

@@ -1,5 +1,5 @@
 // Contact sheets pick evenly spaced frames (first and last included), lay them out in the
-// asked grid over a checkerboard with a printed label, and still pick nearly even frames
+// asked grid over a checkerboard with a printed label (or none when asked), and still pick nearly even frames
 // when the clip length is not known in advance. CPU only.
 #include <gtest/gtest.h>
 
@@ -47,27 +47,35 @@ int CellLevel(const Image& sheet, int k, int columns, int cw, int ch) {
     return sheet.At(x, y)[0];
 }
 
-TEST(ContactSheet, GridOfTheChosenFramesWithLabels) {
-    qvhost::ContactSheetOptions options;
-    options.cells = 6;
-    options.columns = 3;
-    options.cellWidth = 40;
-    for (long expected : {61L, -1L}) {  // known length, then unknown (kept at a growing stride)
-        qvhost::ContactSheet sheet(options, expected);
-        for (long i = 0; i < 61; ++i) sheet.Add(i, i / 10.0, Solid(80, 40, i));
-        const Image out = sheet.Compose(61);
-        ASSERT_EQ(out.width, 3 * 40 + 4 * 4) << expected;
-        ASSERT_EQ(out.height, 2 * 20 + 3 * 4) << expected;
-        const std::vector<long> want = qvhost::ContactSheetFrames(61, 6);  // 0 12 24 36 48 60
-        for (int k = 0; k < 6; ++k) {
-            const int level = CellLevel(out, k, 3, 40, 20);
-            EXPECT_NEAR(level, 4 * want[k], expected > 0 ? 0 : 8) << "cell " << k << ", length " << expected;
+TEST(ContactSheet, GridOfTheChosenFramesWithOrWithoutLabels) {
+    for (bool labels : {true, false}) {
+        qvhost::ContactSheetOptions options;
+        options.cells = 6;
+        options.columns = 3;
+        options.cellWidth = 40;
+        options.labels = labels;
+        for (long expected : {61L, -1L}) {  // known length, then unknown (kept at a growing stride)
+            qvhost::ContactSheet sheet(options, expected);
+            for (long i = 0; i < 61; ++i) sheet.Add(i, i / 10.0, Solid(80, 40, i));
+            const Image out = sheet.Compose(61);
+            ASSERT_EQ(out.width, 3 * 40 + 4 * 4) << expected;
+            ASSERT_EQ(out.height, 2 * 20 + 3 * 4) << expected;
+            const std::vector<long> want = qvhost::ContactSheetFrames(61, 6);  // 0 12 24 36 48 60
+            for (int k = 0; k < 6; ++k) {
+                const int level = CellLevel(out, k, 3, 40, 20);
+                EXPECT_NEAR(level, 4 * want[k], expected > 0 ? 0 : 8) << "cell " << k << ", length " << expected;
+            }
+            EXPECT_EQ(CellLevel(out, 5, 3, 40, 20), 240) << "the last frame is always the last cell";
+            // The first cell is frame 0, black: white pixels in its corner are the label's.
+            int white = 0;
+            for (int y = 4; y < 4 + 10; ++y)
+                for (int x = 4; x < 44; ++x) white += out.At(x, y)[0] == 255;
+            if (labels) {
+                EXPECT_GT(white, 10) << "the first cell carries a label";
+            } else {
+                EXPECT_EQ(white, 0) << "no label when switched off";
+            }
         }
-        EXPECT_EQ(CellLevel(out, 5, 3, 40, 20), 240) << "the last frame is always the last cell";
-        int white = 0;
-        for (int y = 4; y < 4 + 10; ++y)
-            for (int x = 4; x < 44; ++x) white += out.At(x, y)[0] == 255;
-        EXPECT_GT(white, 10) << "the first cell carries a label";
     }
 }
 

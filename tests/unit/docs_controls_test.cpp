@@ -1,5 +1,6 @@
-// Proves that the two documents a VJ reads, README.md's "Controls" section and the Windows
-// package's README.txt, describe exactly the controls the host is shown, in the host's order,
+// Proves that the two documents a VJ reads, README.md's "Controls" section (its tables, grouped
+// by what the controls need) and the Windows package's README.txt (its "Controls" section),
+// describe exactly the controls the host is shown, in the host's order,
 // with the host's display names, option labels, ranges and defaults.
 #include <gtest/gtest.h>
 
@@ -115,11 +116,23 @@ TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
     }
 }
 
-// README.txt of the package: one entry "- Name: ..." per control, continued on indented lines.
+// README.txt of the package: one entry "- Name: ..." per control, continued on indented lines,
+// in the section whose heading (a line underlined with dashes) starts with "Controls".
 TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
     const std::vector<Control> controls = HostControls();
+    const std::vector<std::string> lines = Lines(std::string(QV_SOURCE_DIR) + "/packaging/windows/README.txt");
     std::vector<std::string> entries;
-    for (const std::string& line : Lines(std::string(QV_SOURCE_DIR) + "/packaging/windows/README.txt")) {
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const bool underlined = i + 1 < lines.size() && !lines[i + 1].empty() &&
+                                lines[i + 1].find_first_not_of('-') == std::string::npos;
+        if (underlined) {
+            inSection = line.rfind("Controls", 0) == 0;
+            ++i;
+            continue;
+        }
+        if (!inSection) continue;
         if (line.rfind("- ", 0) == 0)
             entries.push_back(line.substr(2));
         else if (line.rfind("  ", 0) == 0 && !entries.empty())

@@ -104,6 +104,7 @@ Image ContactSheet::Compose(long totalFrames) const {
                 for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::min(255u, s[c] + (bg * (255u - s[3]) + 127) / 255));
                 d[3] = 255;
             }
+        if (!options_.labels) continue;
         char label[64];
         std::snprintf(label, sizeof label, "#%ld %.2f s", chosen[k], thumb.seconds);
         const int tw = TextWidth(label, scale), th = TextHeight(scale);

@@ -1,5 +1,6 @@
 // A contact sheet: a grid of evenly spaced frames of a clip, each over a checkerboard (so
-// transparency shows) with its frame number and time printed on it, for READMEs and reviews.
+// transparency shows) with its frame number and time printed on it (unless switched off), for
+// READMEs and reviews.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@ struct ContactSheetOptions {
     int cells = 12;         // frames shown (fewer when the clip is shorter)
     int columns = 4;
     int cellWidth = 320;    // thumbnail width in pixels (never wider than the frames)
+    bool labels = true;     // frame number and time printed over each cell
 };
 
 // `cells` evenly spaced frame indices out of 0 .. frameCount - 1, first and last included,

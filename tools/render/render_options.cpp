@@ -77,6 +77,7 @@ void PrintUsage(FILE* out) {
         "  --contact-sheet FILE     a PNG grid of evenly spaced frames with their times\n"
         "  --sheet-cells N          frames on the sheet, default 12;  --sheet-columns N, default 4\n"
         "  --sheet-width W          width of each frame on the sheet, default 320\n"
+        "  --no-sheet-labels        no frame number and time over the frames\n"
         "timing and controls:\n"
         "  --frames N   frames to render; default: the whole clip, %g s of the animated sample,\n"
         "               %ld frames of a still picture\n"
@@ -154,6 +155,8 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
             }
             (arg == "--sheet-cells" ? r.sheet.cells : arg == "--sheet-columns" ? r.sheet.columns : r.sheet.cellWidth) =
                 static_cast<int>(n);
+        } else if (arg == "--no-sheet-labels") {
+            r.sheet.labels = false;
         } else if (arg == "--size") {
             if (!next()) return false;
             if (!ParseSize(v, &r.width, &r.height)) {
