@@ -47,10 +47,15 @@ struct VideoInfo {
 
 enum class FfmpegError { None, Missing, Input, Output, Failed };
 
-// Reads a clip's frames. For an image sequence, `sequenceRate` is its frame rate.
+// Reads a clip's frames. For an image sequence, `sequenceRate` is its frame rate. A named
+// `inputFormat` (ffmpeg's -f: "v4l2" for a camera, "lavfi" for a generated source) reads a
+// live stream: `path` is then the device or the source, not a file, and has no length.
 class FfmpegReader {
 public:
-    bool Open(const FfmpegTools& tools, const std::string& path, const FrameRate& sequenceRate, std::string* error);
+    bool Open(const FfmpegTools& tools, const std::string& path, const FrameRate& sequenceRate, std::string* error,
+              const std::string& inputFormat = "");
+    // Starts reading from the first frame again (a clip played in a loop).
+    bool Restart(std::string* error);
     const VideoInfo& Info() const { return info_; }
     FfmpegError LastError() const { return lastError_; }
     // Next frame (straight alpha, top-left origin); false at the end or on error (then
@@ -61,10 +66,14 @@ public:
     void SetStopFlag(const volatile std::sig_atomic_t* stop) { process_.SetStopFlag(stop); }
 
 private:
+    bool StartDecoder(std::string* error);
+
     Subprocess process_;
     VideoInfo info_;
     FfmpegError lastError_ = FfmpegError::None;
-    std::string path_;
+    FfmpegTools tools_;
+    std::string path_, format_;
+    FrameRate sequenceRate_;
 };
 
 enum class VideoCodec { Auto, H264, ProRes4444, Vp9 };
@@ -101,8 +110,9 @@ private:
 };
 
 // ffprobe on a file: size, rate, codec, alpha and the frame count (counting packets when
-// the container does not say). Used by the reader and by tests on written files.
+// the container does not say). Used by the reader and by tests on written files. With an
+// `inputFormat` (see FfmpegReader) nothing is counted and the length stays unknown.
 bool ProbeVideo(const FfmpegTools& tools, const std::string& path, const FrameRate* sequenceRate, bool countFrames,
-                VideoInfo* info, std::string* error, FfmpegError* kind = nullptr);
+                VideoInfo* info, std::string* error, FfmpegError* kind = nullptr, const std::string& inputFormat = "");
 
 }  // namespace qvhost

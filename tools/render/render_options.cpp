@@ -1,9 +1,9 @@
 #include "tools/render/render_options.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+
+#include "tools/render/tool_arguments.h"
 
 namespace qvhost {
 namespace {
@@ -12,49 +12,12 @@ constexpr const char* kDefaultOutput = "out/quor-vantor-sample.png";
 constexpr double kDefaultSampleSeconds = 4.0;  // the walk, the arm swing and a second of standing
 constexpr long kDefaultStillFrames = 5;
 
-bool EndsWithPng(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
-}
-
-bool ParseSize(const std::string& text, int* w, int* h) {
-    int a = 0, b = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
-    *w = a;
-    *h = b;
-    return true;
-}
-
-bool ParseCount(const std::string& text, long low, long high, long* value) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < low || v > high) return false;
-    *value = v;
-    return true;
-}
-
-// The plug-in built with this tool (compile definition), else QuorVantor.so next to the
-// executable or one directory up.
-std::string DefaultPluginPath() {
-    namespace fs = std::filesystem;
+// The plug-in built with this tool (compile definition), else the usual places.
+std::string PluginPath() {
 #ifdef QV_DEFAULT_PLUGIN_PATH
-    if (fs::exists(QV_DEFAULT_PLUGIN_PATH)) return QV_DEFAULT_PLUGIN_PATH;
-#endif
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-            if (fs::exists(dir / "QuorVantor.so")) return (dir / "QuorVantor.so").string();
-        }
-    }
-#ifdef QV_DEFAULT_PLUGIN_PATH
-    return QV_DEFAULT_PLUGIN_PATH;
+    return DefaultPluginPath(QV_DEFAULT_PLUGIN_PATH);
 #else
-    return "QuorVantor.so";
+    return DefaultPluginPath(nullptr);
 #endif
 }
 
@@ -219,7 +182,7 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
         *error = "write image sequences with --frames-dir DIR";
         return false;
     }
-    if (r.plugin.empty()) r.plugin = DefaultPluginPath();
+    if (r.plugin.empty()) r.plugin = PluginPath();
     r.tools = FfmpegTools::Find(ffmpeg);
     *options = o;
     return true;

@@ -41,6 +41,8 @@ struct HostClock {
     float barPhase;
 };
 HostClock HostClockAt(long frame, const FrameRate& rate, float bpm);
+// The same at any time in seconds (a host that follows the wall clock).
+HostClock HostClockAtSeconds(double seconds, float bpm);
 
 struct RenderRequest {
     std::string plugin;  // path of the plug-in library (unused when a host is passed)
