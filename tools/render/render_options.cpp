@@ -12,15 +12,6 @@ constexpr const char* kDefaultOutput = "out/quor-vantor-sample.png";
 constexpr double kDefaultSampleSeconds = 4.0;  // the walk, the arm swing and a second of standing
 constexpr long kDefaultStillFrames = 5;
 
-// The plug-in built with this tool (compile definition), else the usual places.
-std::string PluginPath() {
-#ifdef QV_DEFAULT_PLUGIN_PATH
-    return DefaultPluginPath(QV_DEFAULT_PLUGIN_PATH);
-#else
-    return DefaultPluginPath(nullptr);
-#endif
-}
-
 }  // namespace
 
 void PrintUsage(FILE* out) {
@@ -182,7 +173,7 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
         *error = "write image sequences with --frames-dir DIR";
         return false;
     }
-    if (r.plugin.empty()) r.plugin = PluginPath();
+    if (r.plugin.empty()) r.plugin = DefaultPluginPath();
     r.tools = FfmpegTools::Find(ffmpeg);
     *options = o;
     return true;

@@ -32,8 +32,13 @@ bool ParseCount(const std::string& text, long low, long high, long* value) {
     return true;
 }
 
-std::string DefaultPluginPath(const char* builtPath) {
+std::string DefaultPluginPath() {
     namespace fs = std::filesystem;
+#ifdef QV_DEFAULT_PLUGIN_PATH
+    const char* builtPath = QV_DEFAULT_PLUGIN_PATH;
+#else
+    const char* builtPath = nullptr;
+#endif
     if (builtPath && fs::exists(builtPath)) return builtPath;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

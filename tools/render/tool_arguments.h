@@ -11,8 +11,8 @@ bool EndsWithPng(const std::string& path);
 bool ParseSize(const std::string& text, int* w, int* h);
 // A whole number in [low, high].
 bool ParseCount(const std::string& text, long low, long high, long* value);
-// `builtPath` (the plug-in built with the tool) when it exists, else QuorVantor.so next to the
-// executable or one directory up, else `builtPath` (or "QuorVantor.so" when none is given).
-std::string DefaultPluginPath(const char* builtPath);
+// The plug-in built in this tree when it exists, else QuorVantor.so next to the executable or
+// one directory up, else the built one's path (or "QuorVantor.so" in a build without it).
+std::string DefaultPluginPath();
 
 }  // namespace qvhost

@@ -1,0 +1,91 @@
+#include "tools/live/live_source.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/png_io.h"
+#include "host/sample_picture.h"
+
+namespace qvhost {
+
+RenderStatus LiveSource::Open(const LiveOptions& options, std::string* error) {
+    options_ = &options;
+    rate_ = options.rate;
+    switch (options.input) {
+        case InputKind::AnimatedSample:
+        case InputKind::StillSample:
+            width_ = options.width > 0 ? options.width : 640;
+            height_ = options.height > 0 ? options.height : 360;
+            if (options.input == InputKind::StillSample) still_ = MakeSamplePicture(width_, height_);
+            return RenderStatus::Ok;
+        case InputKind::PngFile:
+            if (!ReadPng(options.inputPath, &still_, error)) {
+                *error = "cannot read input " + options.inputPath + ": " + *error;
+                return RenderStatus::InputUnreadable;
+            }
+            width_ = still_.width;
+            height_ = still_.height;
+            return RenderStatus::Ok;
+        case InputKind::Clip:
+            break;
+    }
+    const bool camera = !options.cameraFormat.empty();
+    // A device that is not there: say so plainly rather than pass on ffprobe's words.
+    if (camera && options.cameraFormat == "v4l2" && access(options.inputPath.c_str(), R_OK) != 0) {
+        *error = "no camera at " + options.inputPath + ": " + std::strerror(errno) +
+                 " (name another with --camera DEVICE)";
+        return RenderStatus::InputUnreadable;
+    }
+    if (!reader_.Open(options.tools, options.inputPath, options.rate, error, options.cameraFormat))
+        return reader_.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::InputUnreadable;
+    const VideoInfo& info = reader_.Info();
+    width_ = info.width;
+    height_ = info.height;
+    if (camera || !IsSequencePattern(options.inputPath)) rate_ = info.rate;
+    return RenderStatus::Ok;
+}
+
+std::string LiveSource::Describe() const {
+    std::string what;
+    switch (options_->input) {
+        case InputKind::AnimatedSample: what = "the animated sample"; break;
+        case InputKind::StillSample: what = "the still sample"; break;
+        case InputKind::PngFile: what = options_->inputPath; break;
+        case InputKind::Clip:
+            what = options_->cameraFormat.empty() ? options_->inputPath + " (in a loop)"
+                                                  : options_->inputPath + " (" + options_->cameraFormat + ")";
+            break;
+    }
+    return what + ", " + std::to_string(width_) + "x" + std::to_string(height_) + " at " + rate_.Text() + " fps";
+}
+
+RenderStatus LiveSource::Next(long frame, Image* picture, bool* changed, std::string* error) {
+    *changed = true;
+    switch (options_->input) {
+        case InputKind::AnimatedSample:
+            *picture = MakeAnimatedSample(width_, height_, static_cast<int>(frame), rate_.Fps(), options_->sample);
+            return RenderStatus::Ok;
+        case InputKind::StillSample:
+        case InputKind::PngFile:
+            *changed = !given_;
+            if (!given_) *picture = still_;
+            given_ = true;
+            return RenderStatus::Ok;
+        case InputKind::Clip:
+            break;
+    }
+    if (reader_.Next(picture, error)) return RenderStatus::Ok;
+    if (!error->empty()) return RenderStatus::InputUnreadable;
+    if (!options_->cameraFormat.empty()) {
+        *error = "the camera stream " + options_->inputPath + " ended";
+        return RenderStatus::InputUnreadable;
+    }
+    // The end of the clip: from the top again.
+    if (reader_.Restart(error) && reader_.Next(picture, error)) return RenderStatus::Ok;
+    if (error->empty()) *error = "cannot read input " + options_->inputPath + ": no frames";
+    return RenderStatus::InputUnreadable;
+}
+
+}  // namespace qvhost
