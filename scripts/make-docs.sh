@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Renders every picture the README shows into docs/ with qv-render, the same commands the
-# README prints (run from the top of the tree). Installs what is missing and builds the
-# plug-in and the render tool first, like scripts/render-sample.sh. The pictures are kept
+# README prints (run from the top of the tree), and the qv-live window under a virtual X
+# server. Installs what is missing and builds the plug-in and the tools first, like
+# scripts/render-sample.sh. The pictures are kept
 # small: the script fails when docs/*.png together exceed 1.5 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target QuorVantor qv-render
+cmake --build build -j"$(nproc)" --target QuorVantor qv-render qv-live
 mkdir -p docs
 
 qv_render() {
@@ -67,6 +68,13 @@ for material in Fragment Solid "Leaf Paper" Water Viscous "Gas Fire" Light Spark
   still_cell "docs/material-$slug.png" 288 --sample animated --frames 45 --size 288x216 --param Palette=Thermal \
     --param Scope=Person --param "Material=$material" --param Debris=1
 done
+
+# --- Try it live ----------------------------------------------------------------------------
+# The window with its panel after 2 s of the sample (the readout shows this machine's times).
+echo "make-docs: qv-live screenshot"
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/live/qv-live --sample animated --size 480x270 --fps 30 \
+  --frames 60 --window 880x400 --param Palette=Thermal --param Scope=Person --param Material=Sparks \
+  --param Debris=1 --screenshot docs/live-window.png 2>/dev/null
 
 total=$(cat docs/*.png | wc -c)
 echo "make-docs: $(ls docs/*.png | wc -l) pictures, $total bytes"

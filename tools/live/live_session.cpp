@@ -28,6 +28,9 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The readout's figures move smoothly: each frame counts a fifth.
+void Smooth(double* figure, double ms) { *figure = *figure > 0 ? 0.8 * *figure + 0.2 * ms : ms; }
+
 // Where `s` saves the shown frame: the working directory, named by the time.
 std::string SaveName() {
     const std::time_t now = std::time(nullptr);
@@ -143,8 +146,8 @@ void Session::DrawWindow(ControlPanel& panel) {
     DrawPanel(panel, readout_, &checker_, static_cast<float>(w - kPanelWidth), static_cast<float>(h));
     const Clock::time_point built = Clock::now();
     window_.EndPanel();
-    readout_.panelMs = MsBetween(start, built);
-    readout_.panelDrawMs = MsBetween(built, Clock::now());
+    Smooth(&readout_.panelMs, MsBetween(start, built));
+    Smooth(&readout_.panelDrawMs, MsBetween(built, Clock::now()));
     // The window's drawing shares the plug-in's context: it must hand it back as it found it.
     const std::vector<std::string> found = CheckContract(CaptureHostBindings(), "qv-live's window drawing");
     if (!found.empty()) {
@@ -206,7 +209,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
             if (!instance.ProcessFrame(input, target_))
                 return (*error = "process frame (code 17) failed at frame " + std::to_string(rendered), RenderStatus::Failed);
             glFinish();  // the plug-in's share includes its GPU work
-            readout_.pluginMs = MsBetween(start, Clock::now());
+            Smooth(&readout_.pluginMs, MsBetween(start, Clock::now()));
             if (!paused) {
                 if (!opt_.record.empty() && !writer_.Write(target_.ReadImage(), error))
                     return Cancelled() ? RenderStatus::Interrupted : RenderStatus::OutputUnwritable;
@@ -221,7 +224,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         const Clock::time_point now = Clock::now();
         const double ms = MsBetween(last, now);
         last = now;
-        readout_.frameMs = readout_.frameMs > 0 ? 0.8 * readout_.frameMs + 0.2 * ms : ms;
+        Smooth(&readout_.frameMs, ms);
         if (!paused) liveSeconds += ms / 1000.0;
         if (opt_.frames > 0 && rendered >= opt_.frames) break;
     }

@@ -2,13 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "host/png_io.h"
 #include "host/sample_picture.h"
 
 namespace qvhost {
+namespace {
+
+// The animated sample plays in a loop: its walk and arm swing, then a second standing still.
+constexpr double kSampleLoopSeconds = kAnimatedSampleStillFrom + 1.0;
+
+}  // namespace
 
 RenderStatus LiveSource::Open(const LiveOptions& options, std::string* error) {
     options_ = &options;
@@ -64,9 +72,11 @@ std::string LiveSource::Describe() const {
 RenderStatus LiveSource::Next(long frame, Image* picture, bool* changed, std::string* error) {
     *changed = true;
     switch (options_->input) {
-        case InputKind::AnimatedSample:
-            *picture = MakeAnimatedSample(width_, height_, static_cast<int>(frame), rate_.Fps(), options_->sample);
+        case InputKind::AnimatedSample: {
+            const long loop = std::max(1L, std::lround(kSampleLoopSeconds * rate_.Fps()));
+            *picture = MakeAnimatedSample(width_, height_, static_cast<int>(frame % loop), rate_.Fps(), options_->sample);
             return RenderStatus::Ok;
+        }
         case InputKind::StillSample:
         case InputKind::PngFile:
             *changed = !given_;

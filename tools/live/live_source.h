@@ -1,4 +1,5 @@
-// The pictures qv-live feeds the plug-in: the built-in samples, a PNG, a clip played in a
+// The pictures qv-live feeds the plug-in: the built-in samples (the animated one in a loop of
+// 4 s, its first 4 s frame for frame those qv-render gives), a PNG, a clip played in a
 // loop (video or image sequence through ffmpeg) or a live stream (a camera through ffmpeg's
 // v4l2 input, or any other ffmpeg input format).
 #pragma once

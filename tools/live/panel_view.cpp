@@ -29,7 +29,7 @@ void DrawReadout(const LiveReadout& r) {
     }
     double total = 0;
     for (double ms : r.stages) total += ms;
-    ImGui::Text("GPU per stage: %.2f ms", total);
+    ImGui::Text("GPU per stage: %.2f ms (30 frames)", total);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x, height = 10.0f;
     ImDrawList* draw = ImGui::GetWindowDrawList();
