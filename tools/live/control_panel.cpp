@@ -1,22 +1,12 @@
 #include "tools/live/control_panel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "tools/render/control_ramp.h"
 
 namespace qvhost {
-namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-}  // namespace
 
 int Control::Element() const {
     for (size_t e = 0; e < info.elementNames.size(); ++e) {
@@ -83,31 +73,23 @@ bool ControlPanel::SetByHand(const std::string& name, const std::string& text, s
         return false;
     }
     const size_t k = static_cast<size_t>(it - controls_.begin());
-    if (it->IsOption()) {
-        for (size_t e = 0; e < it->info.elementNames.size(); ++e) {
-            if (SameText(it->info.elementNames[e], text)) {
-                Choose(k, static_cast<int>(e));
-                return true;
-            }
-        }
-    }
-    char* end = nullptr;
-    const float number = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(number)) {
+    float value = 0;
+    if (!ResolveControlValue(it->info, text, &value)) {
         *error = "\"" + text + "\" is neither a number nor one of " + it->Label() + "'s entries";
         return false;
     }
-    if (it->IsOption()) {
-        Control probe = *it;
-        probe.value = number;
-        if (probe.Element() < 0) {
-            *error = it->Label() + " is a list: give one of its entries or an entry's value";
-            return false;
-        }
-        Choose(k, probe.Element());
+    if (!it->IsOption()) {
+        Slide(k, value);
         return true;
     }
-    Slide(k, number);
+    // A list offers its entries only: the one with that label or value.
+    Control entry = *it;
+    entry.value = value;
+    if (entry.Element() < 0) {
+        *error = it->Label() + " is a list: give one of its entries or an entry's value";
+        return false;
+    }
+    Choose(k, entry.Element());
     return true;
 }
 

@@ -1,8 +1,5 @@
 #include "tools/live/live_options.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "tools/render/tool_arguments.h"
 
 namespace qvhost {
@@ -50,80 +47,41 @@ void PrintLiveUsage(FILE* out) {
 
 bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* error) {
     LiveOptions o;
-    std::string ffmpeg, sample;
-    bool sampleGiven = false, camera = false;
-    int sources = 0;
+    bool camera = false;
+    std::string device;
     for (int i = 1; i < argc; ++i) {
+        const ArgumentResult shared = ParseSharedArgument(argc, argv, &i, &o, error);
+        if (shared == ArgumentResult::Bad) return false;
+        if (shared == ArgumentResult::Taken) continue;
         const std::string arg = argv[i];
         std::string v;
-        auto next = [&]() {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
+        auto next = [&]() { return NextArgument(argc, argv, &i, &v, error); };
         auto bad = [&](const std::string& why) {
             *error = why;
             return false;
         };
-        long n = 0;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--plugin") {
-            if (!next()) return false;
-            o.plugin = v;
-        } else if (arg == "--input") {
-            if (!next()) return false;
-            o.inputPath = v;
-            ++sources;
-        } else if (arg == "--camera") {
+        if (arg == "--camera") {
             camera = true;
-            ++sources;
-            o.inputPath = kDefaultCamera;
-            if (i + 1 < argc && argv[i + 1][0] != '-') o.inputPath = argv[++i];
+            device = kDefaultCamera;
+            if (i + 1 < argc && argv[i + 1][0] != '-') device = argv[++i];
         } else if (arg == "--camera-format") {
             if (!next()) return false;
             o.cameraFormat = v;
-        } else if (arg == "--sample") {
+        } else if (arg == "--window") {
             if (!next()) return false;
-            if (v != "animated" && v != "still") return bad("bad --sample \"" + v + "\" (animated or still)");
-            sample = v;
-            sampleGiven = true;
-        } else if (arg == "--flicker-alpha") {
-            o.sample.flickerAlpha = true;
-        } else if (arg == "--size" || arg == "--window") {
-            if (!next()) return false;
-            if (!ParseSize(v, arg == "--size" ? &o.width : &o.windowWidth, arg == "--size" ? &o.height : &o.windowHeight))
-                return bad("bad " + arg + " \"" + v + "\" (expected WxH)");
+            if (!ParseSize(v, &o.windowWidth, &o.windowHeight)) return bad("bad --window \"" + v + "\" (expected WxH)");
         } else if (arg == "--background") {
             if (!next()) return false;
             if (v != "checker" && v != "black") return bad("bad --background \"" + v + "\" (checker or black)");
             o.checker = v == "checker";
-        } else if (arg == "--frames") {
-            if (!next()) return false;
-            if (!ParseCount(v, 1, 100000000, &n)) return bad("--frames must be a whole number of at least 1");
-            o.frames = n;
-        } else if (arg == "--fps") {
-            if (!next()) return false;
-            if (!ParseFrameRate(v, &o.rate)) return bad("--fps must be positive (25, 29.97 or 30000/1001)");
-            o.steppedClock = true;
-        } else if (arg == "--bpm") {
-            if (!next()) return false;
-            char* end = nullptr;
-            o.bpm = std::strtof(v.c_str(), &end);
-            if (v.empty() || *end != '\0' || !std::isfinite(o.bpm) || o.bpm <= 0) return bad("--bpm must be a positive number");
-        } else if (arg == "--param" || arg == "--panel-param") {
+        } else if (arg == "--panel-param") {
             if (!next()) return false;
             ParamSetting setting;
             if (!ParseParamSetting(v, &setting, error)) return false;
-            if (arg == "--panel-param") {
-                // The panel sets values, it does not ramp: an option label with a colon stays whole.
-                setting.from = v.substr(v.find('=') + 1);
-                setting.ramp = false;
-            }
-            (arg == "--param" ? o.params : o.panelParams).push_back(setting);
+            // The panel sets values, it does not ramp: an option label with a colon stays whole.
+            setting.from = v.substr(v.find('=') + 1);
+            setting.ramp = false;
+            o.panelParams.push_back(setting);
         } else if (arg == "--snapshot" || arg == "--screenshot") {
             if (!next()) return false;
             if (!EndsWithPng(v)) return bad(arg + " writes a PNG: name a .png file");
@@ -131,25 +89,21 @@ bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* 
         } else if (arg == "--record") {
             if (!next()) return false;
             o.record = v;
-        } else if (arg == "--ffmpeg") {
-            if (!next()) return false;
-            ffmpeg = v;
         } else {
             return bad("unknown argument \"" + arg + "\"");
         }
     }
-    if (sources + (sampleGiven ? 1 : 0) > 1) return (*error = "give one input: --sample, --input or --camera", false);
+    if ((camera ? 1 : 0) + (o.inputPath.empty() ? 0 : 1) + (o.sample.empty() ? 0 : 1) > 1)
+        return (*error = "give one input: --sample, --input or --camera", false);
     if (!o.cameraFormat.empty() && !camera) return (*error = "--camera-format goes with --camera", false);
+    if (o.plugin.empty()) o.plugin = DefaultPluginPath();
+    o.input = SharedInputKind(o);
     if (camera) {
         o.input = InputKind::Clip;
+        o.inputPath = device;
         if (o.cameraFormat.empty()) o.cameraFormat = "v4l2";
-    } else if (!o.inputPath.empty()) {
-        o.input = EndsWithPng(o.inputPath) && !IsSequencePattern(o.inputPath) ? InputKind::PngFile : InputKind::Clip;
-    } else {
-        o.input = sample == "still" ? InputKind::StillSample : InputKind::AnimatedSample;
     }
-    if (o.plugin.empty()) o.plugin = DefaultPluginPath();
-    o.tools = FfmpegTools::Find(ffmpeg);
+    o.tools = FfmpegTools::Find(o.ffmpeg);
     *options = o;
     return true;
 }

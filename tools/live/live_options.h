@@ -5,34 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
 #include "tools/render/control_ramp.h"
 #include "tools/render/ffmpeg_pipe.h"
 #include "tools/render/render_session.h"
+#include "tools/render/tool_arguments.h"
 
 namespace qvhost {
 
-struct LiveOptions {
-    std::string plugin;
-
+// The shared part (tools/render/tool_arguments.h) as qv-render reads it; with --fps
+// (rateGiven) the host clock steps 1/F per frame, else it follows real time.
+struct LiveOptions : SharedArguments {
     InputKind input = InputKind::AnimatedSample;
-    std::string inputPath;                 // PngFile, Clip; the device or source for a camera
-    std::string cameraFormat;              // non-empty: a live input through ffmpeg -f FORMAT
-    AnimatedSampleOptions sample;
-
-    int width = 0, height = 0;             // plug-in viewport; 0: the input's size (640 x 360 for the samples)
+    std::string cameraFormat;              // non-empty: a live input through ffmpeg -f FORMAT (inputPath the device)
     int windowWidth = 1100, windowHeight = 540;
-    long frames = 0;                       // 0: until closed
-    FrameRate rate;                        // the samples' and stills' rate, and the step with --fps
-    bool steppedClock = false;             // --fps: the host clock steps 1/F per frame, else real time
-    float bpm = 120.0f;
-    std::vector<ParamSetting> params;      // as qv-render's --param
     std::vector<ParamSetting> panelParams; // set through the panel's own code path (tests, scripts)
     bool checker = true;
-
     std::string snapshot, screenshot, record;
     FfmpegTools tools;
-    bool help = false;
 };
 
 // False with a message on a bad command line.

@@ -162,7 +162,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
     target_ = HostFramebuffer::Create(readout_.width, readout_.height);
     if (!input.Valid() || !target_.Valid())
         return (*error = "cannot create the input texture or the host framebuffer", RenderStatus::Failed);
-    const FrameRate rate = opt_.steppedClock ? opt_.rate : source_.Rate();
+    const FrameRate rate = opt_.rateGiven ? opt_.rate : source_.Rate();
     writer_.SetStopFlag(cb_.cancel);
     source_.SetStopFlag(cb_.cancel);
     if (!opt_.record.empty() && !writer_.Open(opt_.tools, record_.TempPath(), readout_.width, readout_.height, rate, codec_, error))
@@ -194,9 +194,9 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         // Paused, the picture is made again only when a control moved.
         if (panel.TakeChanged() || !paused || rendered == 0) {
             const Clock::time_point start = Clock::now();
-            const double seconds = opt_.steppedClock ? rate.Seconds(rendered) : liveSeconds;
+            const double seconds = opt_.rateGiven ? rate.Seconds(rendered) : liveSeconds;
             if (!paused || rendered == 0) {
-                const long sampleFrame = opt_.steppedClock ? rendered : static_cast<long>(std::floor(seconds * rate.Fps()));
+                const long sampleFrame = opt_.rateGiven ? rendered : static_cast<long>(std::floor(seconds * rate.Fps()));
                 bool changed = false;
                 const RenderStatus got = source_.Next(sampleFrame, &picture, &changed, error);
                 if (got != RenderStatus::Ok) return Cancelled() ? RenderStatus::Interrupted : got;

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/png_io.h"
-#include "host/sample_picture.h"
 
 namespace qvhost {
 namespace {
@@ -21,24 +19,9 @@ constexpr double kSampleLoopSeconds = kAnimatedSampleStillFrom + 1.0;
 RenderStatus LiveSource::Open(const LiveOptions& options, std::string* error) {
     options_ = &options;
     rate_ = options.rate;
-    switch (options.input) {
-        case InputKind::AnimatedSample:
-        case InputKind::StillSample:
-            width_ = options.width > 0 ? options.width : 640;
-            height_ = options.height > 0 ? options.height : 360;
-            if (options.input == InputKind::StillSample) still_ = MakeSamplePicture(width_, height_);
-            return RenderStatus::Ok;
-        case InputKind::PngFile:
-            if (!ReadPng(options.inputPath, &still_, error)) {
-                *error = "cannot read input " + options.inputPath + ": " + *error;
-                return RenderStatus::InputUnreadable;
-            }
-            width_ = still_.width;
-            height_ = still_.height;
-            return RenderStatus::Ok;
-        case InputKind::Clip:
-            break;
-    }
+    if (options.input != InputKind::Clip)
+        return OpenPictureInput(options.input, options.inputPath, options.width, options.height, &still_, &width_,
+                                &height_, error);
     const bool camera = !options.cameraFormat.empty();
     // A device that is not there: say so plainly rather than pass on ffprobe's words.
     if (camera && options.cameraFormat == "v4l2" && access(options.inputPath.c_str(), R_OK) != 0) {
@@ -74,7 +57,7 @@ RenderStatus LiveSource::Next(long frame, Image* picture, bool* changed, std::st
     switch (options_->input) {
         case InputKind::AnimatedSample: {
             const long loop = std::max(1L, std::lround(kSampleLoopSeconds * rate_.Fps()));
-            *picture = MakeAnimatedSample(width_, height_, static_cast<int>(frame % loop), rate_.Fps(), options_->sample);
+            *picture = MakeAnimatedSample(width_, height_, static_cast<int>(frame % loop), rate_.Fps(), options_->sampleOptions);
             return RenderStatus::Ok;
         }
         case InputKind::StillSample:

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     qvhost::LiveCallbacks callbacks;
     callbacks.cancel = qvhost::CatchStopSignals();
     callbacks.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    if (options.steppedClock) setenv("FX_DEMO_CLOCK", "1", 0);
+    if (options.rateGiven) setenv("FX_DEMO_CLOCK", "1", 0);
     setenv("FX_PASS_TIMES", "1", 0);
     qvhost::StageTimesTap tap;
     if (tap.Start()) callbacks.stageTimes = [&tap](qvhost::PassTimes* ms) { return tap.Latest(ms); };

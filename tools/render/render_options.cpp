@@ -51,39 +51,17 @@ void PrintUsage(FILE* out) {
 bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* error) {
     ToolOptions o;
     RenderRequest& r = o.request;
-    std::string ffmpeg, output, sample;
-    bool framesGiven = false, sampleGiven = false;
+    SharedArguments a;
+    std::string output;
     for (int i = 1; i < argc; ++i) {
+        const ArgumentResult shared = ParseSharedArgument(argc, argv, &i, &a, error);
+        if (shared == ArgumentResult::Bad) return false;
+        if (shared == ArgumentResult::Taken) continue;
         const std::string arg = argv[i];
         std::string v;
-        auto next = [&]() {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
+        auto next = [&]() { return NextArgument(argc, argv, &i, &v, error); };
         long n = 0;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--plugin") {
-            if (!next()) return false;
-            r.plugin = v;
-        } else if (arg == "--input") {
-            if (!next()) return false;
-            r.inputPath = v;
-        } else if (arg == "--sample") {
-            if (!next()) return false;
-            if (v != "animated" && v != "still") {
-                *error = "bad --sample \"" + v + "\" (animated or still)";
-                return false;
-            }
-            sample = v;
-            sampleGiven = true;
-        } else if (arg == "--flicker-alpha") {
-            r.sample.flickerAlpha = true;
-        } else if (arg == "--output") {
+        if (arg == "--output") {
             if (!next()) return false;
             output = v;
         } else if (arg == "--codec") {
@@ -108,43 +86,8 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
             }
             (arg == "--sheet-cells" ? r.sheet.cells : arg == "--sheet-columns" ? r.sheet.columns : r.sheet.cellWidth) =
                 static_cast<int>(n);
-        } else if (arg == "--size") {
-            if (!next()) return false;
-            if (!ParseSize(v, &r.width, &r.height)) {
-                *error = "bad --size \"" + v + "\" (expected WxH)";
-                return false;
-            }
-        } else if (arg == "--frames") {
-            if (!next()) return false;
-            if (!ParseCount(v, 1, 100000000, &r.frames)) {
-                *error = "--frames must be a whole number of at least 1";
-                return false;
-            }
-            framesGiven = true;
-        } else if (arg == "--fps") {
-            if (!next()) return false;
-            if (!ParseFrameRate(v, &r.rate)) {
-                *error = "--fps must be positive (25, 29.97 or 30000/1001)";
-                return false;
-            }
-        } else if (arg == "--bpm") {
-            if (!next()) return false;
-            char* end = nullptr;
-            r.bpm = std::strtof(v.c_str(), &end);
-            if (v.empty() || *end != '\0' || !std::isfinite(r.bpm) || r.bpm <= 0) {
-                *error = "--bpm must be a positive number";
-                return false;
-            }
         } else if (arg == "--pot") {
             r.powerOfTwo = true;
-        } else if (arg == "--param") {
-            if (!next()) return false;
-            ParamSetting setting;
-            if (!ParseParamSetting(v, &setting, error)) return false;
-            r.params.push_back(setting);
-        } else if (arg == "--ffmpeg") {
-            if (!next()) return false;
-            ffmpeg = v;
         } else if (arg == "--progress") {
             o.progress = ToolOptions::Progress::On;
         } else if (arg == "--no-progress") {
@@ -154,16 +97,22 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
             return false;
         }
     }
-    if (sampleGiven && !r.inputPath.empty()) {
+    if (!a.sample.empty() && !a.inputPath.empty()) {
         *error = "--sample and --input exclude each other";
         return false;
     }
-    if (!r.inputPath.empty()) {
-        r.input = EndsWithPng(r.inputPath) && !IsSequencePattern(r.inputPath) ? InputKind::PngFile : InputKind::Clip;
-    } else {
-        r.input = sample == "still" ? InputKind::StillSample : InputKind::AnimatedSample;
-    }
-    if (!framesGiven) {
+    o.help = a.help;
+    r.plugin = a.plugin.empty() ? DefaultPluginPath() : a.plugin;
+    r.inputPath = a.inputPath;
+    r.sample = a.sampleOptions;
+    r.width = a.width;
+    r.height = a.height;
+    r.frames = a.frames;
+    r.rate = a.rate;
+    r.bpm = a.bpm;
+    r.params = a.params;
+    r.input = SharedInputKind(a);
+    if (a.frames == 0) {
         if (r.input == InputKind::AnimatedSample) r.frames = static_cast<long>(std::ceil(kDefaultSampleSeconds * r.rate.Fps()));
         else if (r.input != InputKind::Clip) r.frames = kDefaultStillFrames;
     }
@@ -173,8 +122,7 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
         *error = "write image sequences with --frames-dir DIR";
         return false;
     }
-    if (r.plugin.empty()) r.plugin = DefaultPluginPath();
-    r.tools = FfmpegTools::Find(ffmpeg);
+    r.tools = FfmpegTools::Find(a.ffmpeg);
     *options = o;
     return true;
 }

@@ -66,20 +66,13 @@ private:
 
 RenderStatus Session::OpenInput(std::string* error) {
     rate_ = req_.rate;
+    const RenderStatus picture = OpenPictureInput(req_.input, req_.inputPath, req_.width, req_.height, &still_,
+                                                  &inputWidth_, &inputHeight_, error);
+    if (picture != RenderStatus::Ok) return picture;
     switch (req_.input) {
         case InputKind::AnimatedSample:
         case InputKind::StillSample:
-            inputWidth_ = req_.width > 0 ? req_.width : 640;
-            inputHeight_ = req_.height > 0 ? req_.height : 360;
-            if (req_.input == InputKind::StillSample) still_ = MakeSamplePicture(inputWidth_, inputHeight_);
-            break;
         case InputKind::PngFile:
-            if (!ReadPng(req_.inputPath, &still_, error)) {
-                *error = "cannot read input " + req_.inputPath + ": " + *error;
-                return RenderStatus::InputUnreadable;
-            }
-            inputWidth_ = still_.width;
-            inputHeight_ = still_.height;
             break;
         case InputKind::Clip: {
             if (!reader_.Open(req_.tools, req_.inputPath, req_.rate, error))
@@ -287,6 +280,29 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
 }
 
 }  // namespace
+
+RenderStatus OpenPictureInput(InputKind kind, const std::string& path, int width, int height, Image* still,
+                              int* inputWidth, int* inputHeight, std::string* error) {
+    switch (kind) {
+        case InputKind::AnimatedSample:
+        case InputKind::StillSample:
+            *inputWidth = width > 0 ? width : 640;
+            *inputHeight = height > 0 ? height : 360;
+            if (kind == InputKind::StillSample) *still = MakeSamplePicture(*inputWidth, *inputHeight);
+            break;
+        case InputKind::PngFile:
+            if (!ReadPng(path, still, error)) {
+                *error = "cannot read input " + path + ": " + *error;
+                return RenderStatus::InputUnreadable;
+            }
+            *inputWidth = still->width;
+            *inputHeight = still->height;
+            break;
+        case InputKind::Clip:
+            break;
+    }
+    return RenderStatus::Ok;
+}
 
 HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) { return HostClockAtSeconds(rate.Seconds(frame), bpm); }
 
