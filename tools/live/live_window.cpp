@@ -7,6 +7,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include "host/address_sanitizer.h"
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
 
@@ -26,7 +27,7 @@ LiveWindow::~LiveWindow() {
         ImGui::DestroyContext();
     }
     if (window_) glfwDestroyWindow(window_);
-    glfwTerminate();
+    if (!kAddressSanitizer) glfwTerminate();  // host/address_sanitizer.h says why not
 }
 
 bool LiveWindow::Open(int width, int height, const std::string& title, std::string* error) {
