@@ -3,15 +3,16 @@
 #   snapshot  the plug-in output after N frames equals qv-render's last frame of the same N
 #             frames and controls (fixed and ramped), byte for byte
 #   panel     a control set through the panel's own code path gives exactly the picture the same
-#             --param gives, and a different one from the default
+#             --param gives, and a different one from the default; also for another effect of
+#             the family (the test plug-in), whose panel comes from its own answers
 #   camera    a live input (ffmpeg's lavfi testsrc in place of a camera) gives the pictures of
 #             the same frames read from files; a clip shorter than the run plays in a loop
 #   outputs   --record writes every frame as a video, --screenshot the whole window
 #   exits     a missing camera, unreadable files, a missing ffmpeg, bad command lines and an
 #             unwritable output give qv-render's exit codes, with a message
-# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER   (exit 77, skipped, without xvfb-run)
+# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN   (exit 77, skipped, without xvfb-run)
 set -uo pipefail
-group=$1 live=$2 render=$3
+group=$1 live=$2 render=$3 other=$4
 if [ -z "${QV_LIVE_TEST_DISPLAY:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "live-test: xvfb-run is missing (scripts/install-deps.sh installs it): skipped"
@@ -44,9 +45,13 @@ snapshot)
   done
   ;;
 panel)
-  common=(--sample animated --size 64x36 --frames 4 --fps 30)
-  "$render" "${common[@]}" --output "$scratch/default.png" 2>/dev/null || fail "qv-render: exit $?"
-  for setting in Palette=Thermal Contrast=0.85 Gradient=0; do
+  cases=(  # setting|plug-in (empty: the built Quor Vantor)
+    "Palette=Thermal|" "Contrast=0.85|" "Gradient=0|" "Scope=Person|$other" "Show=1|$other"
+  )
+  for c in "${cases[@]}"; do
+    setting=${c%%|*} plugin=${c#*|}
+    common=(--sample animated --size 64x36 --frames 4 --fps 30 ${plugin:+--plugin "$plugin"})
+    "$render" "${common[@]}" --output "$scratch/default.png" 2>/dev/null || fail "qv-render: exit $?"
     run_live "${common[@]}" --panel-param "$setting" --snapshot "$scratch/panel.png" ||
       fail "qv-live --panel-param $setting: exit $? $(cat "$scratch/live.err")"
     "$render" "${common[@]}" --param "$setting" --output "$scratch/param.png" 2>/dev/null || fail "qv-render: exit $?"
