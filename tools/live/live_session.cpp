@@ -175,7 +175,8 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
     while (!window_.ShouldClose()) {
         if (Cancelled()) return (*error = "interrupted: no output written", RenderStatus::Interrupted);
         bool quit = false;
-        for (LiveKey key : window_.Poll()) {
+        // Paused, the window waits for input instead of drawing the same picture at full speed.
+        for (LiveKey key : window_.Poll(paused ? 0.05 : 0.0)) {
             switch (key) {
                 case LiveKey::Quit: quit = true; break;
                 case LiveKey::Pause: paused = !paused; break;

@@ -69,16 +69,26 @@ RenderStatus LiveSource::Next(long frame, Image* picture, bool* changed, std::st
         case InputKind::Clip:
             break;
     }
-    if (reader_.Next(picture, error)) return RenderStatus::Ok;
-    if (!error->empty()) return RenderStatus::InputUnreadable;
-    if (!options_->cameraFormat.empty()) {
-        *error = "the camera stream " + options_->inputPath + " ended";
+    if (!options_->cameraFormat.empty()) {  // live: always the newest frame there is
+        if (reader_.Next(picture, error)) return RenderStatus::Ok;
+        if (error->empty()) *error = "the camera stream " + options_->inputPath + " ended";
         return RenderStatus::InputUnreadable;
     }
-    // The end of the clip: from the top again.
-    if (reader_.Restart(error) && reader_.Next(picture, error)) return RenderStatus::Ok;
-    if (error->empty()) *error = "cannot read input " + options_->inputPath + ": no frames";
-    return RenderStatus::InputUnreadable;
+    // A clip keeps to `frame`: frames are skipped when the plug-in is slower than the clip, and
+    // shown again when it is faster.
+    *changed = frame > position_;
+    while (position_ < frame) {
+        if (!reader_.Next(picture, error)) {
+            if (!error->empty()) return RenderStatus::InputUnreadable;
+            // The end of the clip: from the top again.
+            if (!reader_.Restart(error) || !reader_.Next(picture, error)) {
+                if (error->empty()) *error = "cannot read input " + options_->inputPath + ": no frames";
+                return RenderStatus::InputUnreadable;
+            }
+        }
+        ++position_;
+    }
+    return RenderStatus::Ok;
 }
 
 }  // namespace qvhost

@@ -23,8 +23,8 @@ public:
     const FrameRate& Rate() const { return rate_; }
     std::string Describe() const;
 
-    // The picture at `frame` (the sample's frame number; clips and streams just move on).
-    // *changed is false when the picture is the one given before.
+    // The picture at `frame` (frame / Rate() seconds into the input; a live stream gives its
+    // newest). *changed is false when the picture is the one given before.
     RenderStatus Next(long frame, Image* picture, bool* changed, std::string* error);
     void SetStopFlag(const volatile std::sig_atomic_t* stop) { reader_.SetStopFlag(stop); }
     void Close() { reader_.Close(); }
@@ -36,6 +36,7 @@ private:
     FrameRate rate_;
     int width_ = 0, height_ = 0;
     bool given_ = false;
+    long position_ = -1;  // the clip's frame given last, counted on through its loops
 };
 
 }  // namespace qvhost

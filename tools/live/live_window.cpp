@@ -80,8 +80,9 @@ void LiveWindow::OnKey(GLFWwindow* window, int key, int, int action, int) {
 
 bool LiveWindow::ShouldClose() const { return glfwWindowShouldClose(window_); }
 
-std::vector<LiveKey> LiveWindow::Poll() {
-    glfwPollEvents();
+std::vector<LiveKey> LiveWindow::Poll(double waitSeconds) {
+    if (waitSeconds > 0) glfwWaitEventsTimeout(waitSeconds);
+    else glfwPollEvents();
     std::vector<LiveKey> keys;
     keys.swap(keys_);
     return keys;

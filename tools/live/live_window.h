@@ -24,8 +24,9 @@ public:
     // Opens the window, makes its context current and loads GL; false with a message.
     bool Open(int width, int height, const std::string& title, std::string* error);
     bool ShouldClose() const;
-    // Polls events; returns the keys pressed since the last call (not those typed into the panel).
-    std::vector<LiveKey> Poll();
+    // Takes the events (waiting up to `waitSeconds` for one); returns the keys pressed since
+    // the last call (not those typed into the panel).
+    std::vector<LiveKey> Poll(double waitSeconds = 0);
     void ToggleFullscreen();
     void FramebufferSize(int* width, int* height) const;
 
