@@ -195,7 +195,9 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         // Paused, the picture is made again only when a control moved.
         if (panel.TakeChanged() || !paused || rendered == 0) {
             const Clock::time_point start = Clock::now();
-            const double seconds = opt_.rateGiven ? rate.Seconds(rendered) : liveSeconds;
+            // Made again while paused: at the time of the frame shown.
+            const long frame = paused && rendered > 0 ? rendered - 1 : rendered;
+            const double seconds = opt_.rateGiven ? rate.Seconds(frame) : liveSeconds;
             if (!paused || rendered == 0) {
                 const long sampleFrame = opt_.rateGiven ? rendered : static_cast<long>(std::floor(seconds * rate.Fps()));
                 bool changed = false;
@@ -206,9 +208,9 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
             const HostClock clock = HostClockAtSeconds(seconds, opt_.bpm);
             instance.SetTime(clock.seconds);
             instance.SetBeatInfo(opt_.bpm, clock.barPhase);
-            for (const ControlRamp& c : ramps_) instance.SetParameter(c.index, c.At(rendered, opt_.frames));
+            for (const ControlRamp& c : ramps_) instance.SetParameter(c.index, c.At(frame, opt_.frames));
             if (!instance.ProcessFrame(input, target_))
-                return (*error = "process frame (code 17) failed at frame " + std::to_string(rendered), RenderStatus::Failed);
+                return (*error = "process frame (code 17) failed at frame " + std::to_string(frame), RenderStatus::Failed);
             glFinish();  // the plug-in's share includes its GPU work
             Smooth(&readout_.pluginMs, MsBetween(start, Clock::now()));
             if (!paused) {
