@@ -6,7 +6,8 @@
 #             --param gives, and a different one from the default; also for another effect of
 #             the family (the test plug-in), whose panel comes from its own answers
 #   camera    a live input (ffmpeg's lavfi testsrc in place of a camera) gives the pictures of
-#             the same frames read from files; a clip shorter than the run plays in a loop
+#             the same frames read from files with the clock stepped, and runs following real
+#             time; a clip shorter than the run plays in a loop
 #   outputs   --record writes every frame as a video, --screenshot the whole window
 #   exits     a missing camera, unreadable files, a missing ffmpeg, bad command lines and an
 #             unwritable output give qv-render's exit codes, with a message
@@ -68,6 +69,10 @@ camera)
   run_live --camera "$source" --camera-format lavfi --fps 10 --frames 4 --snapshot "$scratch/live.png" ||
     fail "qv-live --camera: exit $? $(cat "$scratch/live.err")"
   same "$scratch/live.png" "$scratch/render.png" "the lavfi camera against the same frames from files"
+  # Following real time, the camera's newest frame each time (which one depends on the speed).
+  run_live --camera "$source" --camera-format lavfi --frames 4 --snapshot "$scratch/followed.png" ||
+    fail "qv-live --camera in real time: exit $? $(cat "$scratch/live.err")"
+  [ -s "$scratch/followed.png" ] || fail "qv-live --camera in real time wrote no snapshot"
   # Nine frames of the four-frame clip: 1 2 3 4 1 2 3 4 1.
   for n in 1 2 3 4 5 6 7 8 9; do
     cp "$scratch/seq/img_$(printf %04d $(( (n - 1) % 4 + 1 ))).png" "$scratch/loop/img_$(printf %04d "$n").png"

@@ -29,13 +29,22 @@ RenderStatus LiveSource::Open(const LiveOptions& options, std::string* error) {
                  " (name another with --camera DEVICE)";
         return RenderStatus::InputUnreadable;
     }
+    // A generated source standing in for a camera comes at its own rate, as a camera does.
+    followed_ = camera && !options.rateGiven;
+    reader_.SetRealTime(followed_ && options.cameraFormat != "v4l2");
     if (!reader_.Open(options.tools, options.inputPath, options.rate, error, options.cameraFormat))
         return reader_.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::InputUnreadable;
+    if (followed_) feed_.Start(&reader_);
     const VideoInfo& info = reader_.Info();
     width_ = info.width;
     height_ = info.height;
     if (camera || !IsSequencePattern(options.inputPath)) rate_ = info.rate;
     return RenderStatus::Ok;
+}
+
+void LiveSource::Close() {
+    feed_.Stop();
+    reader_.Close();
 }
 
 std::string LiveSource::Describe() const {
@@ -69,7 +78,13 @@ RenderStatus LiveSource::Next(long frame, Image* picture, bool* changed, std::st
         case InputKind::Clip:
             break;
     }
-    if (!options_->cameraFormat.empty()) {  // live: always the newest frame there is
+    if (followed_) {
+        if (feed_.Newest(picture, stop_, error)) return RenderStatus::Ok;
+        if (stop_ && *stop_) return RenderStatus::Interrupted;
+        if (error->empty()) *error = "the camera stream " + options_->inputPath + " ended";
+        return RenderStatus::InputUnreadable;
+    }
+    if (!options_->cameraFormat.empty()) {  // stepped: every frame in turn
         if (reader_.Next(picture, error)) return RenderStatus::Ok;
         if (error->empty()) *error = "the camera stream " + options_->inputPath + " ended";
         return RenderStatus::InputUnreadable;

@@ -197,6 +197,7 @@ bool FfmpegReader::StartDecoder(std::string* error) {
     std::vector<std::string> argv = {tools_.ffmpeg, "-v", "error", "-nostdin"};
     // ffmpeg's own VP9 decoder drops the alpha plane; libvpx keeps it.
     if (info_.codec == "vp9" && info_.alpha) argv.insert(argv.end(), {"-c:v", "libvpx-vp9"});
+    if (realTime_) argv.push_back("-re");
     if (!format_.empty()) argv.insert(argv.end(), {"-f", format_});
     else if (IsSequencePattern(path_)) argv.insert(argv.end(), {"-framerate", sequenceRate_.Text()});
     argv.insert(argv.end(), {"-i", format_.empty() ? SafePath(path_) : path_, "-map", "0:v:0", "-fps_mode", "passthrough",

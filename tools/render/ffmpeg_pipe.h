@@ -56,6 +56,9 @@ public:
               const std::string& inputFormat = "");
     // Starts reading from the first frame again (a clip played in a loop).
     bool Restart(std::string* error);
+    // Before Open: the input is read no faster than its own rate (ffmpeg -re), as a camera
+    // gives it, for a generated source standing in for one.
+    void SetRealTime(bool realTime) { realTime_ = realTime; }
     const VideoInfo& Info() const { return info_; }
     FfmpegError LastError() const { return lastError_; }
     // Next frame (straight alpha, top-left origin); false at the end or on error (then
@@ -74,6 +77,7 @@ private:
     FfmpegTools tools_;
     std::string path_, format_;
     FrameRate sequenceRate_;
+    bool realTime_ = false;
 };
 
 enum class VideoCodec { Auto, H264, ProRes4444, Vp9 };
