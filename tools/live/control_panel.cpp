@@ -93,6 +93,11 @@ bool ControlPanel::SetByHand(const std::string& name, const std::string& text, s
     return true;
 }
 
+void ControlPanel::Follow(FFUInt32 index, float value) {
+    for (Control& c : controls_)
+        if (c.info.index == index) c.value = value;
+}
+
 bool ControlPanel::TakeChanged() {
     const bool was = changed_;
     changed_ = false;

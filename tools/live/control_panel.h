@@ -40,6 +40,9 @@ public:
     // to the number. False with a message for an unknown control or value.
     bool SetByHand(const std::string& name, const std::string& text, std::string* error);
 
+    // The host moved parameter `index` itself (a --param ramp): the panel shows the new value.
+    void Follow(FFUInt32 index, float value);
+
     // Whether anything changed since the last call.
     bool TakeChanged();
 

@@ -208,7 +208,10 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
             const HostClock clock = HostClockAtSeconds(seconds, opt_.bpm);
             instance.SetTime(clock.seconds);
             instance.SetBeatInfo(opt_.bpm, clock.barPhase);
-            for (const ControlRamp& c : ramps_) instance.SetParameter(c.index, c.At(frame, opt_.frames));
+            for (const ControlRamp& c : ramps_) {
+                instance.SetParameter(c.index, c.At(frame, opt_.frames));
+                panel.Follow(c.index, c.At(frame, opt_.frames));
+            }
             if (!instance.ProcessFrame(input, target_))
                 return (*error = "process frame (code 17) failed at frame " + std::to_string(frame), RenderStatus::Failed);
             glFinish();  // the plug-in's share includes its GPU work
