@@ -18,8 +18,6 @@
 
 namespace qvbench {
 
-const char* const kStageNames[kStageCount] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
-
 namespace {
 
 // The plug-in reports every 30 render calls: the second report of each size covers 30 steady
@@ -90,12 +88,9 @@ int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
             figures->push_back(StageFigures{size, scene, {}});
             continue;
         }
-        StageFigures f;
-        if (!figures->empty() &&
-            std::sscanf(line.c_str(),
-                        "passes ms: stab %lf fields %lf hist %lf pre %lf state %lf main %lf blit %lf debris %lf",
-                        &f.ms[0], &f.ms[1], &f.ms[2], &f.ms[3], &f.ms[4], &f.ms[5], &f.ms[6], &f.ms[7]) == 8)
-            figures->back().ms = f.ms;  // the last report of a size wins
+        qvhost::PassTimes ms{};
+        if (!figures->empty() && qvhost::ParsePassTimesLine(line, &ms))
+            figures->back().ms = ms;  // the last report of a size wins
     }
     if (figures->size() != StageSizes(opt).size() * Scenarios(opt).size()) return Fail("the per-stage run gave no figures");
     return 0;

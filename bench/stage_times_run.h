@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "bench/bench_options.h"
+#include "host/pass_times.h"
 
 namespace qvbench {
 
-constexpr int kStageCount = 8;
-extern const char* const kStageNames[kStageCount];
+constexpr int kStageCount = qvhost::kPassStageCount;
 
 struct StageFigures {
     Size size{};
     size_t scene = 0;  // index into Scenarios(opt)
-    std::array<double, kStageCount> ms{};  // average GPU milliseconds per frame
+    qvhost::PassTimes ms{};  // average GPU milliseconds per frame
     double Total() const;
 };
 

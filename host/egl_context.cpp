@@ -1,5 +1,7 @@
 #include "host/egl_context.h"
 
+#include "host/address_sanitizer.h"
+
 #define GLEW_NO_GLU
 #include <GL/glew.h>
 #include <GL/glx.h>
@@ -30,20 +32,9 @@ std::atomic<int> gDisplayUsers{0};
 // glewInit fills process-wide entry points: one thread at a time.
 std::mutex gGlewMutex;
 
-// A terminate unloads Mesa's driver. Under AddressSanitizer the display stays open until
-// exit instead, so the leak check at exit still knows which blocks the driver allocated
-// (tests/sanitizers/lsan.supp names it) and does not report them as from an unknown module.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTerminateDisplay = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kTerminateDisplay = false;
-#else
-constexpr bool kTerminateDisplay = true;
-#endif
-#else
-constexpr bool kTerminateDisplay = true;
-#endif
+// A terminate unloads Mesa's driver: under AddressSanitizer the display stays open until exit
+// (host/address_sanitizer.h says why).
+constexpr bool kTerminateDisplay = !kAddressSanitizer;
 
 }  // namespace
 

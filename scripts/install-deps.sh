@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the tree needs: with "render", only what building the plug-in and
-# rendering pictures need (scripts/render-sample.sh, scripts/make-docs.sh); without, that and
+# rendering pictures need (scripts/render-sample.sh); with "live", that and what the preview
+# window qv-live needs (scripts/live.sh, scripts/make-docs.sh); without, all of that and
 # everything the tests need as well.
-#   scripts/install-deps.sh [render]
+#   scripts/install-deps.sh [render|live]
 set -euo pipefail
 render=(
   cmake g++ make pkg-config
@@ -10,6 +11,10 @@ render=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri  # headless EGL + llvmpipe
   libpng-dev                               # PNG in and out for the render tool
   ffmpeg                                   # video and image sequences in and out of qv-render
+)
+live=(
+  libglfw3-dev libimgui-dev                # qv-live's window and control panel
+  xvfb xauth                               # a virtual X server for qv-live's tests and screenshot
 )
 test=(
   libgtest-dev                             # tests
@@ -19,6 +24,7 @@ test=(
 )
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;
-  all) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" "${test[@]}" ;;
-  *) echo "usage: install-deps.sh [render]" >&2; exit 2 ;;
+  live) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" "${live[@]}" ;;
+  all) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" "${live[@]}" "${test[@]}" ;;
+  *) echo "usage: install-deps.sh [render|live]" >&2; exit 2 ;;
 esac

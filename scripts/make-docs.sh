@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Renders every picture README.md and docs/*.md show into docs/ with qv-render (run from the
-# top of the tree). Installs what rendering needs and the photograph, builds the plug-in and
-# the render tool first, like scripts/render-sample.sh. Crops and side-by-side pairs are cut
+# top of the tree), and the qv-live window under a virtual X server. Installs what rendering and
+# the window need and the photograph, builds the plug-in and the tools first, like
+# scripts/render-sample.sh. Crops and side-by-side pairs are cut
 # with ffmpeg; photographs are stored as JPEG. The pictures are kept small: the script fails
 # when docs/*.png and docs/*.jpg together exceed 2 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh render
+scripts/install-deps.sh live
 # The photograph: Eileen Collins, NASA, public domain, as scikit-image ships it (read from the
 # installed package, not kept in this tree).
 scripts/install-packages.sh python3-skimage
 photo=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
 [ -f "$photo" ] || { echo "make-docs: $photo is missing (python3-skimage)" >&2; exit 1; }
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target QuorVantor qv-render
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_LIVE=ON
+cmake --build build -j"$(nproc)" --target QuorVantor qv-render qv-live
 mkdir -p docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -125,6 +126,13 @@ for material in Fragment Solid "Leaf Paper" Water Viscous "Gas Fire" Light Spark
   still_cell "docs/material-$slug.png" 288 --sample animated --frames 45 --size 288x216 --param Palette=Thermal \
     --param Scope=Person --param "Material=$material" --param Debris=1
 done
+
+# --- Try it live ----------------------------------------------------------------------------
+# The window with its panel after 2 s of the sample (the readout shows this machine's times).
+echo "make-docs: qv-live screenshot"
+xvfb-run -a -s "-screen 0 1024x768x24" build/tools/live/qv-live --sample animated --size 480x270 --fps 30 \
+  --frames 60 --window 880x400 --param Palette=Thermal --param Scope=Person --param Material=Sparks \
+  --param Debris=1 --screenshot docs/live-window.png 2>/dev/null
 
 total=$(cat docs/*.png docs/*.jpg | wc -c)
 echo "make-docs: $(ls docs/*.png docs/*.jpg | wc -l) pictures, $total bytes"

@@ -29,4 +29,11 @@ struct ControlRamp {
     float At(long frame, long total) const;
 };
 
+// Sets the command line's controls on `instance` (`infos` are its parameters): fixed values
+// at once, ramps appended to *ramps. A ramp needs the clip's length `total` (-1 when `source`
+// does not tell). False with a message naming the setting.
+bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInfo>& infos,
+                        const std::vector<ParamSetting>& params, long total, const std::string& source,
+                        std::vector<ControlRamp>* ramps, std::string* error);
+
 }  // namespace qvhost

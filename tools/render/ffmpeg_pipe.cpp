@@ -105,17 +105,20 @@ bool IsSequencePattern(const std::string& path) {
 }
 
 bool ProbeVideo(const FfmpegTools& tools, const std::string& path, const FrameRate* sequenceRate, bool countFrames,
-                VideoInfo* info, std::string* error, FfmpegError* kind) {
+                VideoInfo* info, std::string* error, FfmpegError* kind, const std::string& inputFormat) {
     FfmpegError dummy;
     if (!kind) kind = &dummy;
     *kind = FfmpegError::Input;
-    if (!IsSequencePattern(path) && access(path.c_str(), R_OK) != 0) {
+    const bool live = !inputFormat.empty();
+    if (!live && !IsSequencePattern(path) && access(path.c_str(), R_OK) != 0) {
         *error = "cannot read input " + path + ": " + AccessError(path);
         return false;
     }
     std::vector<std::string> argv = {tools.ffprobe, "-v", "error"};
-    if (sequenceRate && IsSequencePattern(path)) argv.insert(argv.end(), {"-framerate", sequenceRate->Text()});
-    argv.insert(argv.end(), {countFrames ? "-count_frames" : "-count_packets", "-select_streams", "v:0", "-show_entries",
+    if (live) argv.insert(argv.end(), {"-f", inputFormat});
+    else if (sequenceRate && IsSequencePattern(path)) argv.insert(argv.end(), {"-framerate", sequenceRate->Text()});
+    if (!live) argv.push_back(countFrames ? "-count_frames" : "-count_packets");
+    argv.insert(argv.end(), {"-select_streams", "v:0", "-show_entries",
                              "stream=width,height,r_frame_rate,avg_frame_rate,nb_frames,nb_read_frames,nb_read_packets,"
                              "codec_name,pix_fmt:stream_tags=alpha_mode",
                              "-of", "default=noprint_wrappers=1", SafePath(path)});
@@ -158,7 +161,7 @@ bool ProbeVideo(const FfmpegTools& tools, const std::string& path, const FrameRa
         result.rate = sequenceRate ? *sequenceRate : FrameRate{};
     for (const char* key : {"nb_read_frames", "nb_frames", "nb_read_packets"}) {
         const std::string& v = fields[key];
-        if (!v.empty() && std::isdigit(static_cast<unsigned char>(v[0]))) {
+        if (!live && !v.empty() && std::isdigit(static_cast<unsigned char>(v[0]))) {
             result.frames = std::atol(v.c_str());
             break;
         }
@@ -176,19 +179,33 @@ bool ProbeVideo(const FfmpegTools& tools, const std::string& path, const FrameRa
 // ---------------------------------------------------------------------------------------
 
 bool FfmpegReader::Open(const FfmpegTools& tools, const std::string& path, const FrameRate& sequenceRate,
-                        std::string* error) {
+                        std::string* error, const std::string& inputFormat) {
+    tools_ = tools;
     path_ = path;
-    if (!ProbeVideo(tools, path, &sequenceRate, false, &info_, error, &lastError_)) return false;
-    std::vector<std::string> argv = {tools.ffmpeg, "-v", "error", "-nostdin"};
+    format_ = inputFormat;
+    sequenceRate_ = sequenceRate;
+    if (!ProbeVideo(tools, path, &sequenceRate, false, &info_, error, &lastError_, inputFormat)) return false;
+    return StartDecoder(error);
+}
+
+bool FfmpegReader::Restart(std::string* error) {
+    Close();
+    return StartDecoder(error);
+}
+
+bool FfmpegReader::StartDecoder(std::string* error) {
+    std::vector<std::string> argv = {tools_.ffmpeg, "-v", "error", "-nostdin"};
     // ffmpeg's own VP9 decoder drops the alpha plane; libvpx keeps it.
     if (info_.codec == "vp9" && info_.alpha) argv.insert(argv.end(), {"-c:v", "libvpx-vp9"});
-    if (IsSequencePattern(path)) argv.insert(argv.end(), {"-framerate", sequenceRate.Text()});
-    argv.insert(argv.end(), {"-i", SafePath(path), "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
-                             "rgba", "-"});
+    if (realTime_) argv.push_back("-re");
+    if (!format_.empty()) argv.insert(argv.end(), {"-f", format_});
+    else if (IsSequencePattern(path_)) argv.insert(argv.end(), {"-framerate", sequenceRate_.Text()});
+    argv.insert(argv.end(), {"-i", format_.empty() ? SafePath(path_) : path_, "-map", "0:v:0", "-fps_mode", "passthrough",
+                             "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
     bool notFound = false;
     if (!process_.Start(argv, Subprocess::Pipe::FromChild, error, &notFound)) {
         lastError_ = notFound ? FfmpegError::Missing : FfmpegError::Failed;
-        if (notFound) *error = FfmpegMissingMessage(tools);
+        if (notFound) *error = FfmpegMissingMessage(tools_);
         return false;
     }
     return true;

@@ -47,10 +47,18 @@ struct VideoInfo {
 
 enum class FfmpegError { None, Missing, Input, Output, Failed };
 
-// Reads a clip's frames. For an image sequence, `sequenceRate` is its frame rate.
+// Reads a clip's frames. For an image sequence, `sequenceRate` is its frame rate. A named
+// `inputFormat` (ffmpeg's -f: "v4l2" for a camera, "lavfi" for a generated source) reads a
+// live stream: `path` is then the device or the source, not a file, and has no length.
 class FfmpegReader {
 public:
-    bool Open(const FfmpegTools& tools, const std::string& path, const FrameRate& sequenceRate, std::string* error);
+    bool Open(const FfmpegTools& tools, const std::string& path, const FrameRate& sequenceRate, std::string* error,
+              const std::string& inputFormat = "");
+    // Starts reading from the first frame again (a clip played in a loop).
+    bool Restart(std::string* error);
+    // Before Open: the input is read no faster than its own rate (ffmpeg -re), as a camera
+    // gives it, for a generated source standing in for one.
+    void SetRealTime(bool realTime) { realTime_ = realTime; }
     const VideoInfo& Info() const { return info_; }
     FfmpegError LastError() const { return lastError_; }
     // Next frame (straight alpha, top-left origin); false at the end or on error (then
@@ -61,10 +69,15 @@ public:
     void SetStopFlag(const volatile std::sig_atomic_t* stop) { process_.SetStopFlag(stop); }
 
 private:
+    bool StartDecoder(std::string* error);
+
     Subprocess process_;
     VideoInfo info_;
     FfmpegError lastError_ = FfmpegError::None;
-    std::string path_;
+    FfmpegTools tools_;
+    std::string path_, format_;
+    FrameRate sequenceRate_;
+    bool realTime_ = false;
 };
 
 enum class VideoCodec { Auto, H264, ProRes4444, Vp9 };
@@ -101,8 +114,9 @@ private:
 };
 
 // ffprobe on a file: size, rate, codec, alpha and the frame count (counting packets when
-// the container does not say). Used by the reader and by tests on written files.
+// the container does not say). Used by the reader and by tests on written files. With an
+// `inputFormat` (see FfmpegReader) nothing is counted and the length stays unknown.
 bool ProbeVideo(const FfmpegTools& tools, const std::string& path, const FrameRate* sequenceRate, bool countFrames,
-                VideoInfo* info, std::string* error, FfmpegError* kind = nullptr);
+                VideoInfo* info, std::string* error, FfmpegError* kind = nullptr, const std::string& inputFormat = "");
 
 }  // namespace qvhost

@@ -1,9 +1,9 @@
 #include "tools/render/render_options.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+
+#include "tools/render/tool_arguments.h"
 
 namespace qvhost {
 namespace {
@@ -11,52 +11,6 @@ namespace {
 constexpr const char* kDefaultOutput = "out/quor-vantor-sample.png";
 constexpr double kDefaultSampleSeconds = 4.0;  // the walk, the arm swing and a second of standing
 constexpr long kDefaultStillFrames = 5;
-
-bool EndsWithPng(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
-}
-
-bool ParseSize(const std::string& text, int* w, int* h) {
-    int a = 0, b = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
-    *w = a;
-    *h = b;
-    return true;
-}
-
-bool ParseCount(const std::string& text, long low, long high, long* value) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < low || v > high) return false;
-    *value = v;
-    return true;
-}
-
-// The plug-in built with this tool (compile definition), else QuorVantor.so next to the
-// executable or one directory up.
-std::string DefaultPluginPath() {
-    namespace fs = std::filesystem;
-#ifdef QV_DEFAULT_PLUGIN_PATH
-    if (fs::exists(QV_DEFAULT_PLUGIN_PATH)) return QV_DEFAULT_PLUGIN_PATH;
-#endif
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-            if (fs::exists(dir / "QuorVantor.so")) return (dir / "QuorVantor.so").string();
-        }
-    }
-#ifdef QV_DEFAULT_PLUGIN_PATH
-    return QV_DEFAULT_PLUGIN_PATH;
-#else
-    return "QuorVantor.so";
-#endif
-}
 
 }  // namespace
 
@@ -98,39 +52,17 @@ void PrintUsage(FILE* out) {
 bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* error) {
     ToolOptions o;
     RenderRequest& r = o.request;
-    std::string ffmpeg, output, sample;
-    bool framesGiven = false, sampleGiven = false;
+    SharedArguments a;
+    std::string output;
     for (int i = 1; i < argc; ++i) {
+        const ArgumentResult shared = ParseSharedArgument(argc, argv, &i, &a, error);
+        if (shared == ArgumentResult::Bad) return false;
+        if (shared == ArgumentResult::Taken) continue;
         const std::string arg = argv[i];
         std::string v;
-        auto next = [&]() {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
+        auto next = [&]() { return NextArgument(argc, argv, &i, &v, error); };
         long n = 0;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--plugin") {
-            if (!next()) return false;
-            r.plugin = v;
-        } else if (arg == "--input") {
-            if (!next()) return false;
-            r.inputPath = v;
-        } else if (arg == "--sample") {
-            if (!next()) return false;
-            if (v != "animated" && v != "still") {
-                *error = "bad --sample \"" + v + "\" (animated or still)";
-                return false;
-            }
-            sample = v;
-            sampleGiven = true;
-        } else if (arg == "--flicker-alpha") {
-            r.sample.flickerAlpha = true;
-        } else if (arg == "--output") {
+        if (arg == "--output") {
             if (!next()) return false;
             output = v;
         } else if (arg == "--codec") {
@@ -157,43 +89,8 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
                 static_cast<int>(n);
         } else if (arg == "--no-sheet-labels") {
             r.sheet.labels = false;
-        } else if (arg == "--size") {
-            if (!next()) return false;
-            if (!ParseSize(v, &r.width, &r.height)) {
-                *error = "bad --size \"" + v + "\" (expected WxH)";
-                return false;
-            }
-        } else if (arg == "--frames") {
-            if (!next()) return false;
-            if (!ParseCount(v, 1, 100000000, &r.frames)) {
-                *error = "--frames must be a whole number of at least 1";
-                return false;
-            }
-            framesGiven = true;
-        } else if (arg == "--fps") {
-            if (!next()) return false;
-            if (!ParseFrameRate(v, &r.rate)) {
-                *error = "--fps must be positive (25, 29.97 or 30000/1001)";
-                return false;
-            }
-        } else if (arg == "--bpm") {
-            if (!next()) return false;
-            char* end = nullptr;
-            r.bpm = std::strtof(v.c_str(), &end);
-            if (v.empty() || *end != '\0' || !std::isfinite(r.bpm) || r.bpm <= 0) {
-                *error = "--bpm must be a positive number";
-                return false;
-            }
         } else if (arg == "--pot") {
             r.powerOfTwo = true;
-        } else if (arg == "--param") {
-            if (!next()) return false;
-            ParamSetting setting;
-            if (!ParseParamSetting(v, &setting, error)) return false;
-            r.params.push_back(setting);
-        } else if (arg == "--ffmpeg") {
-            if (!next()) return false;
-            ffmpeg = v;
         } else if (arg == "--progress") {
             o.progress = ToolOptions::Progress::On;
         } else if (arg == "--no-progress") {
@@ -203,16 +100,22 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
             return false;
         }
     }
-    if (sampleGiven && !r.inputPath.empty()) {
+    if (!a.sample.empty() && !a.inputPath.empty()) {
         *error = "--sample and --input exclude each other";
         return false;
     }
-    if (!r.inputPath.empty()) {
-        r.input = EndsWithPng(r.inputPath) && !IsSequencePattern(r.inputPath) ? InputKind::PngFile : InputKind::Clip;
-    } else {
-        r.input = sample == "still" ? InputKind::StillSample : InputKind::AnimatedSample;
-    }
-    if (!framesGiven) {
+    o.help = a.help;
+    r.plugin = a.plugin.empty() ? DefaultPluginPath() : a.plugin;
+    r.inputPath = a.inputPath;
+    r.sample = a.sampleOptions;
+    r.width = a.width;
+    r.height = a.height;
+    r.frames = a.frames;
+    r.rate = a.rate;
+    r.bpm = a.bpm;
+    r.params = a.params;
+    r.input = SharedInputKind(a);
+    if (a.frames == 0) {
         if (r.input == InputKind::AnimatedSample) r.frames = static_cast<long>(std::ceil(kDefaultSampleSeconds * r.rate.Fps()));
         else if (r.input != InputKind::Clip) r.frames = kDefaultStillFrames;
     }
@@ -222,8 +125,7 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
         *error = "write image sequences with --frames-dir DIR";
         return false;
     }
-    if (r.plugin.empty()) r.plugin = DefaultPluginPath();
-    r.tools = FfmpegTools::Find(ffmpeg);
+    r.tools = FfmpegTools::Find(a.ffmpeg);
     *options = o;
     return true;
 }

@@ -66,20 +66,13 @@ private:
 
 RenderStatus Session::OpenInput(std::string* error) {
     rate_ = req_.rate;
+    const RenderStatus picture = OpenPictureInput(req_.input, req_.inputPath, req_.width, req_.height, &still_,
+                                                  &inputWidth_, &inputHeight_, error);
+    if (picture != RenderStatus::Ok) return picture;
     switch (req_.input) {
         case InputKind::AnimatedSample:
         case InputKind::StillSample:
-            inputWidth_ = req_.width > 0 ? req_.width : 640;
-            inputHeight_ = req_.height > 0 ? req_.height : 360;
-            if (req_.input == InputKind::StillSample) still_ = MakeSamplePicture(inputWidth_, inputHeight_);
-            break;
         case InputKind::PngFile:
-            if (!ReadPng(req_.inputPath, &still_, error)) {
-                *error = "cannot read input " + req_.inputPath + ": " + *error;
-                return RenderStatus::InputUnreadable;
-            }
-            inputWidth_ = still_.width;
-            inputHeight_ = still_.height;
             break;
         case InputKind::Clip: {
             if (!reader_.Open(req_.tools, req_.inputPath, req_.rate, error))
@@ -169,39 +162,8 @@ RenderStatus Session::Render(PluginHost& host, std::string* error) {
 
     // Controls: fixed ones now, ramps per frame.
     const std::vector<ParameterInfo> infos = host.Parameters(instance->Id());
-    for (const ParamSetting& p : req_.params) {
-        const int index = host.FindParameter(p.name);
-        if (index < 0 || static_cast<size_t>(index) >= infos.size()) {
-            status = Fail(RenderStatus::BadRequest, "--param " + p.name + ": no parameter called \"" + p.name + "\"", error);
-            break;
-        }
-        const ParameterInfo& info = infos[index];
-        float single = 0;
-        const std::string whole = p.ramp ? p.from + ":" + p.to : p.from;
-        if (!p.ramp || (info.IsOption() && ResolveControlValue(info, whole, &single) && !ResolveControlValue(info, p.from, &single))) {
-            if (!instance->SetParameterFromText(p.name, whole, error)) {
-                status = Fail(RenderStatus::BadRequest, "--param " + p.name + "=" + whole + ": " + *error, error);
-                break;
-            }
-            continue;
-        }
-        ControlRamp c;
-        c.index = static_cast<FFUInt32>(index);
-        if (!ResolveControlValue(info, p.from, &c.from) || !ResolveControlValue(info, p.to, &c.to)) {
-            status = Fail(RenderStatus::BadRequest,
-                          "--param " + p.name + "=" + whole + ": each end of a ramp must be a number" +
-                              (info.IsOption() ? " or one of the control's options" : ""),
-                          error);
-            break;
-        }
-        if (info.IsOption()) c.steps = info.elementValues;
-        if (total_ < 0) {
-            status = Fail(RenderStatus::BadRequest, "--param " + p.name + ": a ramp needs the clip length, which " +
-                                                        req_.inputPath + " does not tell (give --frames)", error);
-            break;
-        }
-        controls_.push_back(c);
-    }
+    if (!ApplyParamSettings(*instance, infos, req_.params, total_, req_.inputPath, &controls_, error))
+        status = RenderStatus::BadRequest;
     if (status == RenderStatus::Ok) {
         for (const ControlRamp& c : controls_) instance->SetParameter(c.index, c.At(0, total_));
         Log("parameters:");
@@ -319,8 +281,32 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
 
 }  // namespace
 
-HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) {
-    const double seconds = rate.Seconds(frame);
+RenderStatus OpenPictureInput(InputKind kind, const std::string& path, int width, int height, Image* still,
+                              int* inputWidth, int* inputHeight, std::string* error) {
+    switch (kind) {
+        case InputKind::AnimatedSample:
+        case InputKind::StillSample:
+            *inputWidth = width > 0 ? width : 640;
+            *inputHeight = height > 0 ? height : 360;
+            if (kind == InputKind::StillSample) *still = MakeSamplePicture(*inputWidth, *inputHeight);
+            break;
+        case InputKind::PngFile:
+            if (!ReadPng(path, still, error)) {
+                *error = "cannot read input " + path + ": " + *error;
+                return RenderStatus::InputUnreadable;
+            }
+            *inputWidth = still->width;
+            *inputHeight = still->height;
+            break;
+        case InputKind::Clip:
+            break;
+    }
+    return RenderStatus::Ok;
+}
+
+HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) { return HostClockAtSeconds(rate.Seconds(frame), bpm); }
+
+HostClock HostClockAtSeconds(double seconds, float bpm) {
     const double bars = seconds * bpm / 240.0;  // four beats to the bar
     float phase = static_cast<float>(bars - std::floor(bars));
     if (phase >= 1.0f) phase = 0.0f;  // a float just below a whole bar rounds up to 1

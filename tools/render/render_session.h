@@ -34,6 +34,12 @@ inline int ExitCode(RenderStatus status) { return static_cast<int>(status); }
 
 enum class InputKind { AnimatedSample, StillSample, PngFile, Clip };
 
+// The inputs that need no ffmpeg: the samples (`width` x `height`, 0 for 640 x 360; the still
+// one made into *still) and a PNG read into *still. Sets the input's size; InputUnreadable
+// with a message for a PNG that cannot be read. Ok and nothing done for a clip.
+RenderStatus OpenPictureInput(InputKind kind, const std::string& path, int width, int height, Image* still,
+                              int* inputWidth, int* inputHeight, std::string* error);
+
 // What a host tells the plug-in before frame `frame` of a clip at `rate`: the time in
 // seconds (frame / rate) and the bar phase at `bpm` in 4/4 (fraction of the current bar).
 struct HostClock {
@@ -41,6 +47,8 @@ struct HostClock {
     float barPhase;
 };
 HostClock HostClockAt(long frame, const FrameRate& rate, float bpm);
+// The same at any time in seconds (a host that follows the wall clock).
+HostClock HostClockAtSeconds(double seconds, float bpm);
 
 struct RenderRequest {
     std::string plugin;  // path of the plug-in library (unused when a host is passed)

@@ -6,7 +6,6 @@
 // Ctrl-C or SIGTERM stops the render and removes everything it was writing; outputs appear
 // under their names only when complete. Renders are reproducible: the plug-in runs with
 // FX_DEMO_CLOCK, its frame clock following the host time.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,23 +15,7 @@
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_session.h"
-
-namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnSignal(int signal) { g_stop = signal; }
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked pipe read or write returns at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-}  // namespace
+#include "tools/render/stop_signals.h"
 
 int main(int argc, char** argv) {
     qvhost::ToolOptions options;
@@ -46,7 +29,7 @@ int main(int argc, char** argv) {
         qvhost::PrintUsage(stdout);
         return 0;
     }
-    CatchStopSignals();
+    const volatile std::sig_atomic_t* stop = qvhost::CatchStopSignals();
     // An offline host: the plug-in's frame clock follows the host time given per frame
     // instead of the wall clock, so grain and anything else timed come out the same on
     // every run, however fast the machine renders. Unset unless the caller chose otherwise.
@@ -56,7 +39,7 @@ int main(int argc, char** argv) {
                               (options.progress == qvhost::ToolOptions::Progress::Auto && isatty(STDERR_FILENO));
     qvhost::ProgressBar bar;
     qvhost::RenderCallbacks callbacks;
-    callbacks.cancel = &g_stop;
+    callbacks.cancel = stop;
     callbacks.log = [&](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (showProgress) callbacks.progress = [&](long done, long total) { bar.Update(done, total); };
 

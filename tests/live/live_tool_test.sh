@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# qv-live on a virtual X server, one group of cases per call:
+#   snapshot  the plug-in output after N frames equals qv-render's last frame of the same N
+#             frames and controls (fixed and ramped), byte for byte
+#   panel     a control set through the panel's own code path gives exactly the picture the same
+#             --param gives, and a different one from the default; also for another effect of
+#             the family (the test plug-in), whose panel comes from its own answers
+#   camera    a live input (ffmpeg's lavfi testsrc in place of a camera) gives the pictures of
+#             the same frames read from files with the clock stepped, and runs following real
+#             time; a clip shorter than the run plays in a loop
+#   outputs   --record writes every frame as a video, --screenshot the whole window
+#   exits     a missing camera, unreadable files, a missing ffmpeg, bad command lines and an
+#             unwritable output give qv-render's exit codes, with a message
+# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN   (exit 77, skipped, without xvfb-run)
+set -uo pipefail
+group=$1 live=$2 render=$3 other=$4
+if [ -z "${QV_LIVE_TEST_DISPLAY:-}" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "live-test: xvfb-run is missing (scripts/install-deps.sh installs it): skipped"
+    exit 77
+  fi
+  # A server of its own per group; -a moves on when that number is taken.
+  exec env QV_LIVE_TEST_DISPLAY=1 xvfb-run -a -n $((100 + RANDOM % 400)) -s "-screen 0 800x600x24" \
+    bash "$0" "$@"
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "live-test: $*" >&2; exit 1; }
+# The small window keeps llvmpipe's share of the window drawing small.
+run_live() { "$live" --window 480x270 "$@" 2>"$scratch/live.err"; }
+same() { cmp -s "$1" "$2" || fail "$3: $1 and $2 differ"; }
+
+case $group in
+snapshot)
+  cases=(
+    "--sample animated --size 64x36 --frames 6 --fps 30 --param Palette=Thermal --param Debris=0.8"
+    "--sample animated --size 48x32 --frames 5 --fps 25 --param Contrast=0.2:0.9 --param Grain=0.6"
+    "--sample still --size 40x40 --frames 3 --fps 24 --param Grain=0.5"
+  )
+  for c in "${cases[@]}"; do
+    read -ra args <<<"$c"
+    run_live "${args[@]}" --snapshot "$scratch/live.png" || fail "qv-live $c: exit $? $(cat "$scratch/live.err")"
+    "$render" "${args[@]}" --output "$scratch/render.png" 2>/dev/null || fail "qv-render $c: exit $?"
+    same "$scratch/live.png" "$scratch/render.png" "$c"
+  done
+  ;;
+panel)
+  cases=(  # setting|plug-in (empty: the built Quor Vantor)
+    "Palette=Thermal|" "Contrast=0.85|" "Gradient=0|" "Scope=Person|$other" "Show=1|$other"
+  )
+  for c in "${cases[@]}"; do
+    setting=${c%%|*} plugin=${c#*|}
+    common=(--sample animated --size 64x36 --frames 4 --fps 30 ${plugin:+--plugin "$plugin"})
+    "$render" "${common[@]}" --output "$scratch/default.png" 2>/dev/null || fail "qv-render: exit $?"
+    run_live "${common[@]}" --panel-param "$setting" --snapshot "$scratch/panel.png" ||
+      fail "qv-live --panel-param $setting: exit $? $(cat "$scratch/live.err")"
+    "$render" "${common[@]}" --param "$setting" --output "$scratch/param.png" 2>/dev/null || fail "qv-render: exit $?"
+    same "$scratch/panel.png" "$scratch/param.png" "--panel-param $setting against --param"
+    cmp -s "$scratch/param.png" "$scratch/default.png" && fail "$setting does not change the picture"
+  done
+  ;;
+camera)
+  source=testsrc=size=64x36:rate=10
+  mkdir -p "$scratch/seq" "$scratch/loop"
+  ffmpeg -v error -f lavfi -i "$source" -frames:v 4 "$scratch/seq/img_%04d.png" || fail "ffmpeg cannot make the clip"
+  "$render" --input "$scratch/seq/img_%04d.png" --fps 10 --frames 4 --output "$scratch/render.png" 2>/dev/null ||
+    fail "qv-render: exit $?"
+  run_live --camera "$source" --camera-format lavfi --fps 10 --frames 4 --snapshot "$scratch/live.png" ||
+    fail "qv-live --camera: exit $? $(cat "$scratch/live.err")"
+  same "$scratch/live.png" "$scratch/render.png" "the lavfi camera against the same frames from files"
+  # Following real time, the camera's newest frame each time (which one depends on the speed).
+  run_live --camera "$source" --camera-format lavfi --frames 4 --snapshot "$scratch/followed.png" ||
+    fail "qv-live --camera in real time: exit $? $(cat "$scratch/live.err")"
+  [ -s "$scratch/followed.png" ] || fail "qv-live --camera in real time wrote no snapshot"
+  # Nine frames of the four-frame clip: 1 2 3 4 1 2 3 4 1.
+  for n in 1 2 3 4 5 6 7 8 9; do
+    cp "$scratch/seq/img_$(printf %04d $(( (n - 1) % 4 + 1 ))).png" "$scratch/loop/img_$(printf %04d "$n").png"
+  done
+  "$render" --input "$scratch/loop/img_%04d.png" --fps 10 --output "$scratch/render.png" 2>/dev/null || fail "qv-render: exit $?"
+  run_live --input "$scratch/seq/img_%04d.png" --fps 10 --frames 9 --snapshot "$scratch/live.png" ||
+    fail "qv-live on a clip in a loop: exit $? $(cat "$scratch/live.err")"
+  same "$scratch/live.png" "$scratch/render.png" "a clip played in a loop against the loop written out"
+  ;;
+outputs)
+  run_live --sample animated --size 64x36 --frames 5 --fps 10 --record "$scratch/shown.mp4" \
+    --screenshot "$scratch/window.png" || fail "qv-live --record: exit $? $(cat "$scratch/live.err")"
+  frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,width,height \
+    -of csv=p=0 "$scratch/shown.mp4")
+  [ "$frames" = "64,36,5" ] || fail "the recording has width,height,frames $frames, not 64,36,5"
+  size=$(od -An -tu1 -j16 -N8 "$scratch/window.png" | tr -s ' ' | sed 's/^ //')
+  [ "$size" = "0 0 1 224 0 0 1 14" ] || fail "the screenshot's size bytes are \"$size\", not 480 x 270"
+  ;;
+exits)
+  printf 'not a video' >"$scratch/garbage.mp4"
+  cases=(
+    "4|--camera $scratch/no-such-video0"
+    "4|--input $scratch/missing.mp4"
+    "4|--input $scratch/garbage.mp4"
+    "4|--input $scratch/missing.png"
+    "3|--ffmpeg $scratch/no-ffmpeg/ffmpeg --input $scratch/garbage.mp4"
+    "2|--size 0x0"
+    "2|--sample moving"
+    "2|--param NoSuchControl=1"
+    "2|--panel-param Palette=NoSuchPalette"
+    "5|--snapshot /proc/qv-live-test/out.png"
+  )
+  for c in "${cases[@]}"; do
+    want=${c%%|*}
+    read -ra args <<<"${c#*|}"
+    run_live --size 32x18 --frames 2 --fps 10 "${args[@]}"
+    got=$?
+    [ "$got" = "$want" ] || fail "${c#*|}: exit $got, not $want ($(cat "$scratch/live.err"))"
+    grep -q "^qv-live: ." "$scratch/live.err" || fail "${c#*|}: no message"
+  done
+  ;;
+*)
+  fail "unknown group $group"
+  ;;
+esac
+echo "live-test: $group passed"

@@ -1,0 +1,111 @@
+#include "tools/live/live_options.h"
+
+#include "tools/render/tool_arguments.h"
+
+namespace qvhost {
+namespace {
+
+constexpr const char* kDefaultCamera = "/dev/video0";
+
+}  // namespace
+
+void PrintLiveUsage(FILE* out) {
+    std::fprintf(out,
+        "usage: qv-live [input] [--size WxH] [--param Name=value]... [--fps F] [--frames N]\n"
+        "               [--snapshot FILE] [--screenshot FILE] [--record FILE] [--plugin path/QuorVantor.so]\n"
+        "input (default: the animated sample):\n"
+        "  --sample animated|still  the built-in keyed performer, walking then still, or standing\n"
+        "  --flicker-alpha          the animated sample with a flickering key at its edge\n"
+        "  --input FILE             a PNG, a video file or an image sequence (frames/img_%%04d.png),\n"
+        "                           read through ffmpeg and played in a loop\n"
+        "  --camera [DEVICE]        a camera through ffmpeg's v4l2 input (default %s)\n"
+        "  --camera-format FMT      another ffmpeg input format for --camera, e.g. lavfi with\n"
+        "                           --camera testsrc=size=320x180:rate=30\n"
+        "view and controls:\n"
+        "  --size WxH      the plug-in's viewport (output size); default the input size, 640x360\n"
+        "                  for the samples\n"
+        "  --window WxH    the window's size, default 1100x540 (the panel takes 330 pixels)\n"
+        "  --background checker|black   what shows through transparent output (default checker)\n"
+        "  --param         Name=value: a number or an option's element name (Palette=Thermal);\n"
+        "                  Name=a:b ramps from a to b over --frames N\n"
+        "  --panel-param   Name=value: the same, set through the panel as a slider or list would\n"
+        "  --bpm B         tempo for the beat info (bar phase), default 120\n"
+        "  --ffmpeg P      the ffmpeg program (default $QV_FFMPEG, else ffmpeg from PATH)\n"
+        "timing, outputs, headless use:\n"
+        "  --fps F         the host clock steps 1/F per frame and the plug-in's frame clock follows\n"
+        "                  it, as in qv-render (default: real time; samples and stills at 30 fps)\n"
+        "  --frames N      quit after N frames\n"
+        "  --snapshot FILE the last frame's plug-in output as PNG (as qv-render --output writes it)\n"
+        "  --screenshot FILE  the whole window, panel included, as PNG at the last frame\n"
+        "  --record FILE   what is shown, as a video through ffmpeg (.mp4/.mov/.mkv/.webm/.avi)\n"
+        "keys: space pause, s save the shown frame as PNG, f fullscreen, r reset the controls,\n"
+        "      q or Esc quit\n"
+        "exit codes: 0 done, 1 failed, 2 bad command line, 3 ffmpeg missing, 4 input unreadable,\n"
+        "            5 output unwritable, 130 interrupted (nothing written)\n",
+        kDefaultCamera);
+}
+
+bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* error) {
+    LiveOptions o;
+    bool camera = false;
+    std::string device;
+    for (int i = 1; i < argc; ++i) {
+        const ArgumentResult shared = ParseSharedArgument(argc, argv, &i, &o, error);
+        if (shared == ArgumentResult::Bad) return false;
+        if (shared == ArgumentResult::Taken) continue;
+        const std::string arg = argv[i];
+        std::string v;
+        auto next = [&]() { return NextArgument(argc, argv, &i, &v, error); };
+        auto bad = [&](const std::string& why) {
+            *error = why;
+            return false;
+        };
+        if (arg == "--camera") {
+            camera = true;
+            device = kDefaultCamera;
+            if (i + 1 < argc && argv[i + 1][0] != '-') device = argv[++i];
+        } else if (arg == "--camera-format") {
+            if (!next()) return false;
+            o.cameraFormat = v;
+        } else if (arg == "--window") {
+            if (!next()) return false;
+            if (!ParseSize(v, &o.windowWidth, &o.windowHeight)) return bad("bad --window \"" + v + "\" (expected WxH)");
+        } else if (arg == "--background") {
+            if (!next()) return false;
+            if (v != "checker" && v != "black") return bad("bad --background \"" + v + "\" (checker or black)");
+            o.checker = v == "checker";
+        } else if (arg == "--panel-param") {
+            if (!next()) return false;
+            ParamSetting setting;
+            if (!ParseParamSetting(v, &setting, error)) return false;
+            // The panel sets values, it does not ramp: an option label with a colon stays whole.
+            setting.from = v.substr(v.find('=') + 1);
+            setting.ramp = false;
+            o.panelParams.push_back(setting);
+        } else if (arg == "--snapshot" || arg == "--screenshot") {
+            if (!next()) return false;
+            if (!EndsWithPng(v)) return bad(arg + " writes a PNG: name a .png file");
+            (arg == "--snapshot" ? o.snapshot : o.screenshot) = v;
+        } else if (arg == "--record") {
+            if (!next()) return false;
+            o.record = v;
+        } else {
+            return bad("unknown argument \"" + arg + "\"");
+        }
+    }
+    if ((camera ? 1 : 0) + (o.inputPath.empty() ? 0 : 1) + (o.sample.empty() ? 0 : 1) > 1)
+        return (*error = "give one input: --sample, --input or --camera", false);
+    if (!o.cameraFormat.empty() && !camera) return (*error = "--camera-format goes with --camera", false);
+    if (o.plugin.empty()) o.plugin = DefaultPluginPath();
+    o.input = SharedInputKind(o);
+    if (camera) {
+        o.input = InputKind::Clip;
+        o.inputPath = device;
+        if (o.cameraFormat.empty()) o.cameraFormat = "v4l2";
+    }
+    o.tools = FfmpegTools::Find(o.ffmpeg);
+    *options = o;
+    return true;
+}
+
+}  // namespace qvhost

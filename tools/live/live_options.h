@@ -1,0 +1,31 @@
+// qv-live's command line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/render/control_ramp.h"
+#include "tools/render/ffmpeg_pipe.h"
+#include "tools/render/render_session.h"
+#include "tools/render/tool_arguments.h"
+
+namespace qvhost {
+
+// The shared part (tools/render/tool_arguments.h) as qv-render reads it; with --fps
+// (rateGiven) the host clock steps 1/F per frame, else it follows real time.
+struct LiveOptions : SharedArguments {
+    InputKind input = InputKind::AnimatedSample;
+    std::string cameraFormat;              // non-empty: a live input through ffmpeg -f FORMAT (inputPath the device)
+    int windowWidth = 1100, windowHeight = 540;
+    std::vector<ParamSetting> panelParams; // set through the panel's own code path (tests, scripts)
+    bool checker = true;
+    std::string snapshot, screenshot, record;
+    FfmpegTools tools;
+};
+
+// False with a message on a bad command line.
+bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* error);
+void PrintLiveUsage(FILE* out);
+
+}  // namespace qvhost

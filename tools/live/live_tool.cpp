@@ -1,0 +1,44 @@
+// qv-live: a preview window for an FFGL plug-in (by default the built Quor Vantor). It plays
+// the built-in samples, a picture, a clip in a loop or a camera through the plug-in, driven
+// as qv-render drives it, with a control panel built from the plug-in's own parameters and a
+// readout of the frame time, the plug-in's share and its per-stage GPU times.
+// `qv-live --help` lists the options; `--frames N` with `--snapshot` or `--screenshot` makes
+// it a headless tool for tests and scripts (under xvfb-run).
+//
+// The plug-in's per-stage report needs FX_PASS_TIMES when it loads, so qv-live sets it. With
+// --fps the plug-in runs with FX_DEMO_CLOCK, its frame clock following the stepped host
+// clock, so that a run gives the pictures qv-render gives.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/live/live_options.h"
+#include "tools/live/live_session.h"
+#include "tools/live/stage_times_tap.h"
+#include "tools/render/stop_signals.h"
+
+int main(int argc, char** argv) {
+    qvhost::LiveOptions options;
+    std::string error;
+    if (!qvhost::ParseLiveOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "qv-live: %s\n", error.c_str());
+        qvhost::PrintLiveUsage(stderr);
+        return qvhost::ExitCode(qvhost::RenderStatus::BadRequest);
+    }
+    if (options.help) {
+        qvhost::PrintLiveUsage(stdout);
+        return 0;
+    }
+    qvhost::LiveCallbacks callbacks;
+    callbacks.cancel = qvhost::CatchStopSignals();
+    callbacks.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    if (options.rateGiven) setenv("FX_DEMO_CLOCK", "1", 0);
+    setenv("FX_PASS_TIMES", "1", 0);
+    qvhost::StageTimesTap tap;
+    if (tap.Start()) callbacks.stageTimes = [&tap](qvhost::PassTimes* ms) { return tap.Latest(ms); };
+
+    const qvhost::RenderStatus status = qvhost::RunLive(options, callbacks, &error);
+    tap.Stop();
+    if (status != qvhost::RenderStatus::Ok) std::fprintf(stderr, "qv-live: %s\n", error.c_str());
+    return qvhost::ExitCode(status);
+}
