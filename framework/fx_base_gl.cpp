@@ -25,6 +25,12 @@ bool FXBase::OnInitGL() {
     const char* fullMain = std::getenv("FX_FULL_MAIN");
     const bool specialise = ShaderProgram::DriverCompilesInParallel() && !(fullMain && std::strcmp(fullMain, "1") == 0);
     mainVariants_.Configure(vertexShader_, BuildFragmentSource(GetFragmentShader()), specialise);
+    // Programs the first use of a control would need (Motion Mode "Motion", debris) are built
+    // now rather than in that frame; a failure only leaves that feature off, as it would then.
+    if (revealAllowed_)
+        reveal_.CompileProgram();
+    debris_.PreparePrograms();
+    debris_.SetBuildBudget(&buildBudget_);
     const char* physicsTaps = std::getenv("FX_PHYSICS_TAPS");
     inertiaTapsCopy_ = genericInertia_ && InertiaTapsUnitAvailable() &&
                        !(physicsTaps && std::strcmp(physicsTaps, "1") == 0);
@@ -35,6 +41,7 @@ void FXBase::OnDeInitGL() {
     mainVariants_.Release();
     lastMainProgram_ = 0;
     lastMainPair_ = false;
+    mainHold_.Forget();
     analysis_.Release();
     analysisPrograms_.Release();
     stabiliser_.Release();

@@ -50,21 +50,32 @@ void MainProgramVariants::Configure(std::string vertexText, std::string fullFrag
     enabled_ = enabled;
 }
 
-ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key) {
+ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key, double held, BuildBudget& budget) {
     if (!enabled_)
         return nullptr;
     const std::string name = key.Text();
     auto found = variants_.find(name);
     if (found == variants_.end()) {
+        if (held < build_pacing::kBuildAfterSeconds || !budget.Take())
+            return nullptr;
         if (variants_.size() >= kMaxVariants)
             EvictLeastRecentlyUsed();
-        Variant variant{std::make_unique<BackgroundProgram>(), 0};
-        variant.program->Begin(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
+        Variant variant{std::make_unique<BackgroundProgram>(), 0, false};
+        variant.program->BeginStages(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
         found = variants_.emplace(name, std::move(variant)).first;
+    } else if (found->second.program->NeedsLink() && held >= build_pacing::kBuildAfterSeconds && budget.Take()) {
+        found->second.program->Link();
     }
-    found->second.lastUse = ++uses_;
+    Variant& variant = found->second;
+    variant.lastUse = ++uses_;
     // A copy that fails to build stays failed (until evicted); the full program draws that state.
-    return found->second.program->Built();
+    if (variant.drawn)
+        return variant.program->Built();
+    if (held < build_pacing::kDrawAfterSeconds)
+        return nullptr;
+    ShaderProgram* program = variant.program->Finish();
+    variant.drawn = program != nullptr;
+    return program;
 }
 
 void MainProgramVariants::EvictLeastRecentlyUsed() {
