@@ -24,11 +24,14 @@ namespace qvbench {
 namespace {
 
 constexpr Size kLiveSize{640, 360};
-constexpr int kFps = 60;             // the host clock of DirectEntry::FeedClock
-constexpr int kBeforeFrames = 2 * kFps;
-constexpr int kAfterFrames = 4 * kFps;
+// The host's frame rate: 60 under the no-op driver; 20 on llvmpipe, whose frames take far longer
+// (the same host seconds in a third of the frames).
+constexpr int kNoopFps = 60;
+constexpr int kLlvmpipeFps = 20;
+constexpr int kBeforeSeconds = 2;
+constexpr int kAfterSeconds = 4;
 constexpr int kDragFrames = 30;
-constexpr int kMedianFrames = 30;
+constexpr int kMedianFrames = 20;
 
 struct Setting {
     const char* name;
@@ -89,7 +92,7 @@ int RunLiveChild(const Options& opt) {
     if (!input.Valid() || !target.Valid()) return Fail("cannot create the live run's textures");
     glFinish();
 
-    // Under the no-op driver every frame's work is on this thread: its CPU clock leaves out time
+    // Under the no-op driver all of a frame's work is on this thread: its CPU clock leaves out time
     // the shared machine gives to others. llvmpipe draws on its own threads: the wall clock, or
     // with --single-thread the process CPU clock.
     const bool noop = std::getenv("GALLIUM_NOOP") != nullptr;
@@ -104,10 +107,11 @@ int RunLiveChild(const Options& opt) {
     instance->SetSampleRate(48000);
     if (!Apply(*instance, c.start)) return Fail("cannot set the starting controls");
 
+    const int fps = noop ? kNoopFps : kLlvmpipeFps;
     int n = 0;
     std::vector<double> times;
     auto frame = [&]() {
-        entry.FeedClock(instance->Id(), n);
+        entry.FeedClock(instance->Id(), n, fps);
         const double start = Seconds(clock);
         const bool ok = entry.Frame(instance->Id(), input.Frame(n), target);
         glFinish();
@@ -115,7 +119,7 @@ int RunLiveChild(const Options& opt) {
         times.push_back(ok ? Ms(Seconds(clock) - start) : -1.0);
         return ok;
     };
-    for (int i = 0; i < kBeforeFrames; ++i)
+    for (int i = 0; i < kBeforeSeconds * fps; ++i)
         if (!frame()) return Fail("process frame failed (live run)");
     f.first = times.front();
     f.steady = Median(std::vector<double>(times.end() - kMedianFrames, times.end()));
@@ -132,12 +136,12 @@ int RunLiveChild(const Options& opt) {
         f.change = times.back();
     }
     const int settled = n;
-    for (int i = 0; i < kAfterFrames; ++i)
+    for (int i = 0; i < kAfterSeconds * fps; ++i)
         if (!frame()) return Fail("process frame failed (live run)");
     for (int i = settled; i < n; ++i)
         if (times[static_cast<size_t>(i)] > f.later) {
             f.later = times[static_cast<size_t>(i)];
-            f.laterAt = static_cast<double>(i - changeFrame) / kFps;
+            f.laterAt = static_cast<double>(i - changeFrame) / fps;
         }
     f.held = Median(std::vector<double>(times.end() - kMedianFrames, times.end()));
 
@@ -179,7 +183,6 @@ void PrintTable(const std::vector<LiveFigures>& figures, bool noop, bool warm) {
                 "at s", "held");
     double worstChange = 0, worstLater = 0, worstInst = 0;
     for (const LiveFigures& f : figures) {
-        if (f.noop != noop || f.warm != warm) continue;
         std::printf("%-32s %8.1f %8.1f %8.1f %+9.1f %+9.1f %7.2f %8.1f\n", f.caseName.c_str(), f.instantiate, f.first,
                     f.steady, f.change - f.steady, f.later - f.steady, f.laterAt, f.held);
         worstChange = std::max(worstChange, f.change - f.steady);
@@ -195,15 +198,26 @@ int RunLive(const Options& opt) {
     char dirTemplate[] = "/tmp/qv-bench-cache-XXXXXX";
     const char* cacheRoot = mkdtemp(dirTemplate);
     if (!cacheRoot) return Fail("cannot create the cache directory");
-    std::vector<LiveFigures> figures;
+    std::printf("qv-bench --live: %dx%d, the walking sample, a frame per glFinish; each case in a fresh process:\n"
+                "%d s of the starting state, the change, then %d s; host clock %d fps under the no-op driver\n"
+                "(frames on the thread's CPU clock), %d fps on llvmpipe (%s)\n",
+                kLiveSize.width, kLiveSize.height, kBeforeSeconds, kAfterSeconds, kNoopFps, kLlvmpipeFps,
+                opt.singleThread ? "process CPU clock, drawing on the calling thread" : "wall clock");
+    std::printf("inst: instantiate; first: the first frame; steady: median of the %d frames before the change;\n"
+                "change+: the frame after it (a drag: the slowest of its %d frames); later+: the slowest frame of\n"
+                "the %d s after it (a drag: after its end), at s seconds after the change; held: median of the\n"
+                "last %d frames\n",
+                kMedianFrames, kDragFrames, kAfterSeconds, kMedianFrames);
+    std::fflush(stdout);
     int status = 0;
     // --quick: the no-op driver only.
     const std::vector<bool> drivers = opt.quick ? std::vector<bool>{true} : std::vector<bool>{true, false};
     for (bool noop : drivers)
         for (bool warm : {false, true}) {
-            // Each configuration's warm cache starts empty, per case.
+            std::vector<LiveFigures> figures;
             for (size_t k = 0; k < Cases().size(); ++k) {
                 if (opt.liveCase >= 0 && static_cast<size_t>(opt.liveCase) != k) continue;
+                // Each case's warm cache is its own, filled by a first run of the case.
                 const std::string dir = std::string(cacheRoot) + "/" + (noop ? "noop-" : "lp-") + std::to_string(k);
                 std::fprintf(stderr, "qv-bench: live %s, cache %s: %s\n", noop ? "no-op" : "llvmpipe",
                              warm ? "warm" : "cold", Cases()[k].name);
@@ -214,23 +228,11 @@ int RunLive(const Options& opt) {
                 }
                 figures.push_back(f);
             }
+            PrintTable(figures, noop, warm);
+            std::fflush(stdout);
         }
     std::error_code ignored;
     std::filesystem::remove_all(cacheRoot, ignored);
-
-    std::printf("\nqv-bench --live: %dx%d, the walking sample, a frame per glFinish on a %d fps host clock, %s;\n"
-                "each case in a fresh process: %d frames of the starting state, the change, then %d frames\n",
-                kLiveSize.width, kLiveSize.height, kFps,
-                opt.singleThread ? "llvmpipe on the process CPU clock and on the calling thread"
-                                : "llvmpipe on the wall clock, the no-op driver on the thread's CPU clock",
-                kBeforeFrames,
-                kAfterFrames);
-    std::printf("inst: instantiate; first: the first frame; steady: median of the %d frames before the change;\n"
-                "change+: the frame after it (a drag: the slowest of its %d frames); later+: the slowest frame of\n"
-                "the 4 s after it, at s seconds after the change; held: median of the last %d frames\n",
-                kMedianFrames, kDragFrames, kMedianFrames);
-    for (bool noop : drivers)
-        for (bool warm : {false, true}) PrintTable(figures, noop, warm);
     return status;
 }
 

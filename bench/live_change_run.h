@@ -1,7 +1,7 @@
 // The live-change run (--live): how a control turned in the middle of a show costs the frames
 // around it. Each case runs in a child process of its own (a fresh GL context, no program of
 // an earlier case in the process) at 640 x 360 on the walking sample, one frame per glFinish
-// on a 60 fps host clock: instantiate, the first frame, 2 s of the starting state, the change
+// on the host clock: instantiate, the first frame, 2 s of the starting state, the change
 // (or a slider dragged over 30 frames, a new value each frame), then 4 s of the new state.
 // Under the no-op driver and on llvmpipe, with the driver's disk cache off (cold) and warm
 // (a private cache directory filled by a first run of the same case).

@@ -224,7 +224,9 @@ uint64_t FXBase::MainHoldState(const FrameState& frame) const {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a over 32-bit words
     const auto mix = [&hash](uint32_t word) { hash = (hash ^ word) * 1099511628211ull; };
     const auto mixValue = [&](const ffglqs::Param* param) {
-        const float value = ParamValue(param, 0.0f);
+        // An option by the element it selects: a host's value between elements is that element.
+        const bool option = dynamic_cast<const ffglqs::ParamOption*>(param) != nullptr;
+        const float value = FoldedValue(ParamValue(param, 0.0f), option);
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         mix(bits);

@@ -78,28 +78,26 @@ ShaderProgram::CompileState ShaderProgram::BeginLink() {
 }
 
 ShaderProgram::CompileState ShaderProgram::PollCompile() {
+    return Settle(false);
+}
+
+ShaderProgram::CompileState ShaderProgram::WaitCompile() {
+    return Settle(true);
+}
+
+ShaderProgram::CompileState ShaderProgram::Settle(bool wait) {
     if (cacheEntry_)
         return CompileState::Ready;
     if (!pending_)
         return CompileState::Empty;
     if (!linkStarted_ && BeginLink() != CompileState::Pending)
         return CompileState::Failed;
-    if (DriverCompilesInParallel()) {
+    if (!wait && DriverCompilesInParallel()) {
         GLint done = GL_TRUE;
         glGetProgramiv(program_, GL_COMPLETION_STATUS_KHR, &done);
         if (done != GL_TRUE)
             return CompileState::Pending;
     }
-    return FinishCompile() ? CompileState::Ready : CompileState::Failed;
-}
-
-ShaderProgram::CompileState ShaderProgram::WaitCompile() {
-    if (cacheEntry_)
-        return CompileState::Ready;
-    if (!pending_)
-        return CompileState::Empty;
-    if (!linkStarted_ && BeginLink() != CompileState::Pending)
-        return CompileState::Failed;
     return FinishCompile() ? CompileState::Ready : CompileState::Failed;
 }
 

@@ -56,6 +56,8 @@ private:
     bool CreateStage(GLenum stage, const std::string& text, GLuint& shader);
     bool StageCompiled(GLenum stage, GLuint shader);
     bool Link();
+    // PollCompile (wait false: Pending while the driver works) and WaitCompile.
+    CompileState Settle(bool wait);
     bool Linked();
     // Called once the driver is done: checks every stage and the link, then enters the cache.
     bool FinishCompile();
