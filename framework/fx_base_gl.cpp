@@ -20,8 +20,10 @@ bool FXBase::OnInitGL() {
         return false;
     if (!analysisPrograms_.CompileBodyPrograms(genericInertia_))
         return false;
-    // Specialised main programs are only built where the driver builds them on its own threads,
-    // so no frame waits for one. FX_FULL_MAIN=1 keeps the full program (comparisons, diagnosis).
+    // Specialised main programs are only built where the driver offers parallel shader compile,
+    // and even there a step at a time, once a state has held (shell/build_pacing.h): Mesa builds
+    // on the calling thread all the same. FX_FULL_MAIN=1 keeps the full program (comparisons,
+    // diagnosis).
     const char* fullMain = std::getenv("FX_FULL_MAIN");
     const bool specialise = ShaderProgram::DriverCompilesInParallel() && !(fullMain && std::strcmp(fullMain, "1") == 0);
     mainVariants_.Configure(vertexShader_, BuildFragmentSource(GetFragmentShader()), specialise);
