@@ -39,27 +39,13 @@ ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material, doub
     const int preset = DebrisPresetIndex(material);
     if (!enabled_ || preset < 0)
         return nullptr;
-    const size_t index = static_cast<size_t>(preset);
-    BackgroundProgram& copy = copies_[index];
-    if (!copy.Started()) {
-        if (held < build_pacing::kBuildAfterSeconds || !budget.Take())
-            return nullptr;
-        copy.BeginStages(vertexText_, SpecialiseDebrisDraw(fullText_, kDebrisMaterials[index]));
-    } else if (copy.NeedsLink() && held >= build_pacing::kBuildAfterSeconds && budget.Take()) {
-        copy.Link();
-    }
     // A copy that fails to build stays failed; the full program draws that material for good.
-    if (drawn_[index])
-        return copy.Built();
-    if (held < build_pacing::kDrawAfterSeconds)
-        return nullptr;
-    ShaderProgram* program = copy.Finish();
-    drawn_[index] = program != nullptr;
-    return program;
+    const size_t index = static_cast<size_t>(preset);
+    return copies_[index].Request(held, budget, vertexText_,
+                                  [&] { return SpecialiseDebrisDraw(fullText_, kDebrisMaterials[index]); });
 }
 
 void DebrisMaterialPrograms::Release() {
-    for (BackgroundProgram& copy : copies_)
+    for (PacedCopy& copy : copies_)
         copy.Release();
-    drawn_.fill(false);
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "debris/debris_materials.h"
-#include "shell/background_program.h"
 #include "shell/build_pacing.h"
 #include "shell/shader_program.h"
 
@@ -30,8 +29,7 @@ public:
     bool Enabled() const { return enabled_; }
 
 private:
-    std::array<BackgroundProgram, kDebrisMaterialCount> copies_;
-    std::array<bool, kDebrisMaterialCount> drawn_{};  // returned for drawing once
+    std::array<PacedCopy, kDebrisMaterialCount> copies_;
     std::string vertexText_;
     std::string fullText_;
     bool enabled_ = false;

@@ -56,26 +56,16 @@ ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key, double held,
     const std::string name = key.Text();
     auto found = variants_.find(name);
     if (found == variants_.end()) {
-        if (held < build_pacing::kBuildAfterSeconds || !budget.Take())
+        if (!PacedCopy::MayStart(held, budget))
             return nullptr;
         if (variants_.size() >= kMaxVariants)
             EvictLeastRecentlyUsed();
-        Variant variant{std::make_unique<BackgroundProgram>(), 0, false};
-        variant.program->BeginStages(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
-        found = variants_.emplace(name, std::move(variant)).first;
-    } else if (found->second.program->NeedsLink() && held >= build_pacing::kBuildAfterSeconds && budget.Take()) {
-        found->second.program->Link();
+        found = variants_.emplace(name, Variant{std::make_unique<PacedCopy>(), 0}).first;
     }
-    Variant& variant = found->second;
-    variant.lastUse = ++uses_;
+    found->second.lastUse = ++uses_;
     // A copy that fails to build stays failed (until evicted); the full program draws that state.
-    if (variant.drawn)
-        return variant.program->Built();
-    if (held < build_pacing::kDrawAfterSeconds)
-        return nullptr;
-    ShaderProgram* program = variant.program->Finish();
-    variant.drawn = program != nullptr;
-    return program;
+    return found->second.program->Request(held, budget, vertexText_,
+                                          [&] { return SpecialiseMainSource(fullFragmentText_, key); });
 }
 
 void MainProgramVariants::EvictLeastRecentlyUsed() {

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "shell/background_program.h"
 #include "shell/build_pacing.h"
 #include "shell/shader_program.h"
 
@@ -71,9 +70,8 @@ public:
 
 private:
     struct Variant {
-        std::unique_ptr<BackgroundProgram> program;
+        std::unique_ptr<PacedCopy> program;
         uint64_t lastUse = 0;
-        bool drawn = false;  // returned for drawing once: from now on at any time
     };
     void EvictLeastRecentlyUsed();
 
