@@ -188,12 +188,15 @@ TEST_F(MainVariants, ANewStateDrawsWithTheFullProgramUntilItHasHeld) {
     // Held from here: built after 0.25 s (frame 8 on), drawn from 0.5 s (frame 15).
     for (int k = 0; k < 24; ++k, ++n) {
         EXPECT_LE(FrameDifference(n), 1) << "held frame " << k;
-        if (k <= 13)
+        if (k <= 13) {
             EXPECT_EQ(effect.LastMainProgram(), full) << "held frame " << k;
-        if (k >= 16)
+        }
+        if (k >= 16) {
             EXPECT_TRUE(effect.LastMainDrewPair()) << "held frame " << k;
-        if (k <= 6)
+        }
+        if (k <= 6) {
             EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "held frame " << k;
+        }
     }
     EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies + 2);
 
