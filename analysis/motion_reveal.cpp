@@ -3,15 +3,18 @@
 #include "shaders/motion_shaders.h"
 #include "shaders/pass_shaders.h"
 
+bool RevealField::CompileProgram() {
+    if (program.IsReady())
+        return true;
+    if (failed)
+        return false;
+    failed = !program.Compile(kQuadVS, "", kRevealFS);
+    return !failed;
+}
+
 bool RevealField::Prepare(int width, int height, const Viewport& hostViewport) {
-    if (!program.IsReady()) {
-        if (failed)
-            return false;
-        if (!program.Compile(kQuadVS, "", kRevealFS)) {
-            failed = true;
-            return false;
-        }
-    }
+    if (!CompileProgram())
+        return false;
     if (revealTex.targets[0].Exists())
         return true;
     warm = 2;

@@ -12,10 +12,12 @@ inline constexpr GLint kRevealFormat = GL_RG32F;
 
 struct RevealField {
     TargetPair revealTex;   // kRevealFormat (b reads 0, a reads 1); Current() is bound as revealField
-    ShaderProgram program;  // compiled on first use
+    ShaderProgram program;  // compiled ahead (CompileProgram) or on first use
     int warm = 2;
     bool failed = false;    // the program did not compile; no retry until the GL resources go
 
+    // Compiles the program unless it is ready; false once it has failed.
+    bool CompileProgram();
     // Compiles the program and creates the pair at (width, height) when missing. False: no reveal
     // in this frame (a missing pair is tried again next frame).
     bool Prepare(int width, int height, const Viewport& hostViewport);

@@ -8,6 +8,7 @@ void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]\n"
                  "                [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
+                 "       qv-bench --live [--quick] [--single-thread] [--live-case K] [--plugin ...]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
                  "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
                  "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
@@ -20,7 +21,11 @@ void Usage(FILE* out) {
                  "  --frames N    timed frames of each measurement per size, default 9\n"
                  "  --cpu-frames  steady frames of the CPU / GL object run (GALLIUM_NOOP=1), default 120\n"
                  "                (rounded up to a multiple of 10)\n"
-                 "  --plugin      the plug-in to measure (default: the one built in this tree)\n");
+                 "  --plugin      the plug-in to measure (default: the one built in this tree)\n"
+                 "  --live        controls turned live: instantiate, first frame, the change frame and the\n"
+                 "                slowest frame of the 4 s after it, per change, at 640x360, under the no-op\n"
+                 "                driver and on llvmpipe (--quick: no-op only), disk cache off and warm\n"
+                 "  --live-case K only the K-th change (from 0)\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -61,6 +66,12 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->gpuOnly = true;
         } else if (arg == "--debris") {
             o->debris = true;
+        } else if (arg == "--live") {
+            o->live = true;
+        } else if (arg == "--live-case") {
+            if (!number(&o->liveCase, 0)) return false;
+        } else if (arg == "--live-child") {
+            if (!number(&o->liveChild, 0)) return false;
         } else if (arg == "--noop-child") {
             o->noopChild = true;
         } else if (arg == "--stages-child") {

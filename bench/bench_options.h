@@ -17,6 +17,9 @@ struct Options {
     bool debris = false;       // the debris scenarios instead of the default three
     bool singleThread = false; // llvmpipe draws on the calling thread; frames timed on the CPU clock
     bool gpuOnly = false;      // no CPU and stage runs: for quick before/after comparisons
+    bool live = false;         // the live-change run instead (bench/live_change_run.h)
+    int liveCase = -1;         // --live: only this case; internal with --live-child
+    int liveChild = -1;        // internal: this process runs that live case
 };
 
 struct Size {

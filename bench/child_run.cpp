@@ -11,6 +11,11 @@
 namespace qvbench {
 
 int RunSelf(const std::vector<std::string>& args, const char* variable, int stream, std::string* output) {
+    return RunSelf(args, std::vector<ChildVariable>{{variable, "1"}}, stream, output);
+}
+
+int RunSelf(const std::vector<std::string>& args, const std::vector<ChildVariable>& variables, int stream,
+            std::string* output) {
     int fds[2];
     if (pipe(fds) != 0) {
         std::fprintf(stderr, "qv-bench: pipe: %s\n", std::strerror(errno));
@@ -26,7 +31,12 @@ int RunSelf(const std::vector<std::string>& args, const char* variable, int stre
         dup2(fds[1], stream);
         close(fds[0]);
         close(fds[1]);
-        setenv(variable, "1", 1);
+        for (const ChildVariable& v : variables) {
+            if (v.value)
+                setenv(v.name, v.value, 1);
+            else
+                unsetenv(v.name);
+        }
         std::vector<char*> argv;
         for (std::string& a : argvText)
             argv.push_back(a.data());

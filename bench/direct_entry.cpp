@@ -16,8 +16,8 @@ bool DirectEntry::Open(const std::string& path) {
     return plugMain_ != nullptr;
 }
 
-void DirectEntry::FeedClock(FFInstanceID id, int n) const {
-    double seconds = n / 60.0;
+void DirectEntry::FeedClock(FFInstanceID id, int n, double fps) const {
+    double seconds = n / fps;
     const double bars = seconds * 120.0 / 60.0 / 4.0;
     SetBeatinfoStruct beat{120.0f, static_cast<float>(bars - std::floor(bars))};
     FFMixed arg;

@@ -18,9 +18,9 @@ public:
 
     // `path` must already be loaded.
     bool Open(const std::string& path);
-    // The host's clock for frame `n` at 60 frames per second, 120 bpm: set time (code 20)
+    // The host's clock for frame `n` at `fps` frames per second, 120 bpm: set time (code 20)
     // and beat info (code 38), as a host sends them before each frame.
-    void FeedClock(FFInstanceID id, int n) const;
+    void FeedClock(FFInstanceID id, int n, double fps = 60.0) const;
     // A host frame: host framebuffer bound for drawing and reading, viewport = its size,
     // code 17 with one input texture.
     bool Frame(FFInstanceID id, const qvhost::InputTexture& input, const qvhost::HostFramebuffer& target) const;

@@ -88,11 +88,12 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
     // Warm-up: the plug-in makes its targets on the first frames and its temporal passes
     // need a few frames; the driver compiles shader variants at first draw.
     std::fprintf(stderr, "qv-bench: %dx%d: warm-up\n", size.width, size.height);
-    // Also at least two seconds: the plug-in draws with its full main program until the
-    // driver has built the specialised ones on its own threads, which the timed frames must not
-    // see (nor, on the CPU clock, the compiling threads). The moving scenarios walk through
-    // their whole input at least once.
-    const int warmupFrames = opt.debris ? 30 : 18;
+    // The plug-in draws a new state with its full main program (and debris draw program) until
+    // the state has held half a second of host time, 30 frames here, building the specialised
+    // copies meanwhile; the timed frames must see neither. Also at least two seconds (on the CPU
+    // clock, no driver thread still at work). The moving scenarios walk through their whole
+    // input at least once.
+    const int warmupFrames = 40;
     for (int i = 0; i < warmupFrames || (Seconds(CLOCK_MONOTONIC) - initStart < 2.0 && i < 200); ++i) {
         for (SceneRun& run : runs) {
             const double t = pluginFrame(run);

@@ -66,8 +66,9 @@ int RunNoopChild(const Options& opt) {
             }
             return ok;
         };
+        // Past the half second of host time after which the specialised copies draw.
         for (size_t k = 0; k < scenarios.size(); ++k)
-            if (!frames(k, 20)) return Fail("process frame failed (no-op run)");
+            if (!frames(k, 40)) return Fail("process frame failed (no-op run)");
         qvhost::GLObjectWatch objects;
         objects.Begin();
         // A frame costs microseconds here, about as much as reading a CPU clock: time blocks

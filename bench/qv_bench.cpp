@@ -46,6 +46,7 @@
 
 #include "bench/bench_options.h"
 #include "bench/gpu_run.h"
+#include "bench/live_change_run.h"
 #include "bench/noop_cpu_run.h"
 #include "bench/scenario_input.h"
 #include "bench/stage_times_run.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     }
     if (opt.noopChild) return RunNoopChild(opt);
     if (opt.stagesChild) return RunStagesChild(opt);
+    if (opt.liveChild >= 0) return RunLiveChild(opt);
 
     for (const char* name : {"FX_PERF", "FX_PASS_TIMES", "FX_DEMO_CLOCK", "GALLIUM_NOOP"}) {
         if (std::getenv(name)) std::fprintf(stderr, "qv-bench: warning: %s is set; figures may be skewed\n", name);
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     // Before any display opens; the child runs inherit it.
     if (opt.singleThread)
         setenv("LP_NUM_THREADS", "0", 1);
+    if (opt.live) return RunLive(opt);
 
     std::string command;
     for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);

@@ -35,30 +35,17 @@ void DebrisMaterialPrograms::Configure(bool enabled, std::string vertexText, std
     fullText_ = std::move(fullText);
 }
 
-ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material) {
+ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material, double held, BuildBudget& budget) {
     const int preset = DebrisPresetIndex(material);
     if (!enabled_ || preset < 0)
         return nullptr;
-    // All copies start together, the requested one first: every GL object of the debris
-    // exists from its first frame on, and a later change of material finds its copy built.
-    if (!started_) {
-        started_ = true;
-        Begin(preset);
-        for (int other = 0; other < kDebrisMaterialCount; ++other)
-            Begin(other);
-    }
     // A copy that fails to build stays failed; the full program draws that material for good.
-    return copies_[static_cast<size_t>(preset)].Built();
-}
-
-void DebrisMaterialPrograms::Begin(int preset) {
-    BackgroundProgram& copy = copies_[static_cast<size_t>(preset)];
-    if (!copy.Started())
-        copy.Begin(vertexText_, SpecialiseDebrisDraw(fullText_, kDebrisMaterials[static_cast<size_t>(preset)]));
+    const size_t index = static_cast<size_t>(preset);
+    return copies_[index].Request(held, budget, vertexText_,
+                                  [&] { return SpecialiseDebrisDraw(fullText_, kDebrisMaterials[index]); });
 }
 
 void DebrisMaterialPrograms::Release() {
-    started_ = false;
-    for (BackgroundProgram& copy : copies_)
+    for (PacedCopy& copy : copies_)
         copy.Release();
 }

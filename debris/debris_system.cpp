@@ -155,6 +155,9 @@ void DebrisSystem::ReleasePrograms() {
     binsUniforms_.Forget();
     for (auto& uniforms : drawUniforms_)
         uniforms.Forget();
+    heldPreset_ = -1;
+    materialHeld_ = 0.0;
+    heldAmount_ = -1.0f;
 }
 
 bool DebrisSystem::Ensure(int width, int height) {
@@ -195,6 +198,10 @@ void DebrisSystem::RunFrame(const DebrisFields& fields, const DebrisControls& co
     if (!Ready())
         return;
     AdvanceClocks(fields.dt);
+    if (controls.amount != heldAmount_) {
+        heldAmount_ = controls.amount;
+        heldPreset_ = -1;  // a slider on the move: no build until it rests
+    }
     TextureUnitSet textures;
     frameTextures_ = &textures;
     Simulate(fields, controls, material, quad, hostViewport);
@@ -307,11 +314,17 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
     }
 
     // Into the framebuffer the host bound; the shader composites, so no blend state is set.
-    ShaderProgram* copy = materialCopies_ ? materialPrograms_.Find(material) : nullptr;
+    const int preset = DebrisPresetIndex(material);
+    materialHeld_ = preset == heldPreset_ ? materialHeld_ + lastDt : 0.0;
+    heldPreset_ = preset;
+    BuildBudget unpaced;
+    ShaderProgram* copy =
+        materialCopies_ ? materialPrograms_.Find(material, materialHeld_, buildBudget_ ? *buildBudget_ : unpaced)
+                        : nullptr;
     ShaderProgram& draw = copy ? *copy : drawProgram_;
     lastDrawUsedMaterialCopy_ = copy != nullptr;
     // A copy is always the same material's: its locations stay resolved from frame to frame.
-    DebrisUniforms<7>& d = drawUniforms_[copy ? static_cast<size_t>(DebrisPresetIndex(material)) : kDebrisMaterialCount];
+    DebrisUniforms<7>& d = drawUniforms_[copy ? static_cast<size_t>(preset) : kDebrisMaterialCount];
     d.Resolve(draw, kDrawNames, kDrawSamplers);
     hostViewport.Apply();
     ffglex::ScopedShaderBinding shader(draw.Program());

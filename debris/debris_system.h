@@ -40,6 +40,12 @@ public:
     bool Ensure(int width, int height);
     // Every GL object goes; sizes and the compile failure are forgotten. The counters stay.
     void Release();
+    // Compiles the programs ahead of the first debris frame (a failure disables debris until
+    // Release, as in Ensure).
+    bool PreparePrograms() { return CompilePrograms(); }
+    // The budget the material copies' builds take from (shell/build_pacing.h); without one
+    // each draw may start a build.
+    void SetBuildBudget(BuildBudget* budget) { buildBudget_ = budget; }
 
     // The whole debris frame after the main pass drew the effect target: clocks, the four
     // simulation passes, the atlas capture, the flip and the draw pass into the framebuffer
@@ -113,6 +119,10 @@ private:
     bool culling_ = true;
     bool materialCopies_ = true;
     bool lastDrawUsedMaterialCopy_ = false;
+    BuildBudget* buildBudget_ = nullptr;
+    int heldPreset_ = -1;        // the material of the last draw (-1: none or not a preset)
+    double materialHeld_ = 0.0;  // how long it has drawn, in the draws' time steps
+    float heldAmount_ = -1.0f;   // Debris of the last frame: while it moves the material is new
     int cur_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

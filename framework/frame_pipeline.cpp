@@ -1,5 +1,8 @@
 // The per-frame pipeline of FXBase: eight stages in fixed order around the effect's main pass.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include "analysis/body_physics.h"
@@ -32,6 +35,8 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     if (!record || !ReadFrameInput(*record, frame.input))
         return FF_FAIL;
     frame.currentInput = frame.input.texture;
+    programClock_.Advance(GetHostTime());
+    buildBudget_ = BuildBudget{};
 
     // The field follows the viewport the host announced; the render size follows the GL viewport.
     const FFGLViewportStruct& announced = GetViewport();
@@ -215,17 +220,40 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
     return key;
 }
 
-// A specialised program once it is built, the full one until then. In a frame with reach tiles,
+uint64_t FXBase::MainHoldState(const FrameState& frame) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over 32-bit words
+    const auto mix = [&hash](uint32_t word) { hash = (hash ^ word) * 1099511628211ull; };
+    const auto mixValue = [&](const ffglqs::Param* param) {
+        // An option by the element it selects: a host's value between elements is that element.
+        const bool option = dynamic_cast<const ffglqs::ParamOption*>(param) != nullptr;
+        const float value = FoldedValue(ParamValue(param, 0.0f), option);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        mix(bits);
+    };
+    for (const ffglqs::Param* param : std::initializer_list<const ffglqs::Param*>{
+             analysisParams_.inertia, pipelineParams_.studio3D, analysisParams_.motionMode, analysisParams_.motion})
+        mixValue(param);
+    for (const ffglqs::Param* param : foldedParams_)
+        mixValue(param);
+    mix((frame.bigOutput ? 1u : 0u) | (frame.inertiaTaps ? 2u : 0u) | (frame.inputGuard ? 4u : 0u));
+    return hash;
+}
+
+// A specialised program once its state has held and it is built, the full one until then. In a frame with reach tiles,
 // once both copies exist, both are drawn through the tiles' indirect commands: the inertia copy
 // draws while any tile is marked, the copy without inertia code while none is (the taps would give
 // exactly nothing anywhere). The GPU picks; nothing is read back.
 FXBase::MainDraw FXBase::ChooseMainDraw(const FrameState& frame) {
     const MainVariantKey key = MainKey(frame);
-    ShaderProgram* variant = mainVariants_.Find(key);
-    if (variant && frame.inertiaReach && analysis_.reachCommandBuffer != 0 && key.switches.inertia) {
+    const double held = mainVariants_.Enabled() ? mainHold_.Held(MainHoldState(frame), programClock_.Now()) : 0.0;
+    ShaderProgram* variant = mainVariants_.Find(key, held, buildBudget_);
+    if (frame.inertiaReach && analysis_.reachCommandBuffer != 0 && key.switches.inertia) {
+        // Asked for alongside the inertia copy, so that both are built before either draws.
         MainVariantKey stillKey = key;
         stillKey.switches.inertia = false;
-        if (ShaderProgram* still = mainVariants_.Find(stillKey))
+        ShaderProgram* still = mainVariants_.Find(stillKey, held, buildBudget_);
+        if (variant && still)
             return MainDraw{nullptr, variant, still};
     }
     return MainDraw{variant ? variant : &mainShader_, nullptr, nullptr};

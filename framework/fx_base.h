@@ -138,6 +138,9 @@ private:
 
     static bool InputNeedsGuard(const FrameState& frame);
     MainVariantKey MainKey(const FrameState& frame) const;
+    // What the main pass's hold follows: the raw values of every control that can change the key
+    // (a slider still moving keeps the state new) and the frame's own switches.
+    uint64_t MainHoldState(const FrameState& frame) const;
     MainDraw ChooseMainDraw(const FrameState& frame);
     void RunMainPass(FrameState& frame);
     void DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures,
@@ -176,6 +179,11 @@ private:
     std::vector<ffglqs::Param*> foldedParams_;
     GLuint lastMainProgram_ = 0;
     bool lastMainPair_ = false;
+    // Paces the builds of the copies (main and debris) on the host's clock: one a frame, for a
+    // state that has held (shell/build_pacing.h).
+    MemoryClock programClock_;
+    StateHold mainHold_;
+    BuildBudget buildBudget_;
     // The driver has a unit for the displacement copy, and FX_PHYSICS_TAPS=1 does not ask the taps
     // to read the physics field itself (comparisons, diagnosis).
     bool inertiaTapsCopy_ = false;

@@ -20,11 +20,19 @@ bool FXBase::OnInitGL() {
         return false;
     if (!analysisPrograms_.CompileBodyPrograms(genericInertia_))
         return false;
-    // Specialised main programs are only built where the driver builds them on its own threads,
-    // so no frame waits for one. FX_FULL_MAIN=1 keeps the full program (comparisons, diagnosis).
+    // Specialised main programs are only built where the driver offers parallel shader compile,
+    // and even there a step at a time, once a state has held (shell/build_pacing.h): Mesa builds
+    // on the calling thread all the same. FX_FULL_MAIN=1 keeps the full program (comparisons,
+    // diagnosis).
     const char* fullMain = std::getenv("FX_FULL_MAIN");
     const bool specialise = ShaderProgram::DriverCompilesInParallel() && !(fullMain && std::strcmp(fullMain, "1") == 0);
     mainVariants_.Configure(vertexShader_, BuildFragmentSource(GetFragmentShader()), specialise);
+    // Programs the first use of a control would need (Motion Mode "Motion", debris) are built
+    // now rather than in that frame; a failure only leaves that feature off, as it would then.
+    if (revealAllowed_)
+        reveal_.CompileProgram();
+    debris_.PreparePrograms();
+    debris_.SetBuildBudget(&buildBudget_);
     const char* physicsTaps = std::getenv("FX_PHYSICS_TAPS");
     inertiaTapsCopy_ = genericInertia_ && InertiaTapsUnitAvailable() &&
                        !(physicsTaps && std::strcmp(physicsTaps, "1") == 0);
@@ -35,6 +43,7 @@ void FXBase::OnDeInitGL() {
     mainVariants_.Release();
     lastMainProgram_ = 0;
     lastMainPair_ = false;
+    mainHold_.Forget();
     analysis_.Release();
     analysisPrograms_.Release();
     stabiliser_.Release();

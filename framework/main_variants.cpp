@@ -50,21 +50,22 @@ void MainProgramVariants::Configure(std::string vertexText, std::string fullFrag
     enabled_ = enabled;
 }
 
-ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key) {
+ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key, double held, BuildBudget& budget) {
     if (!enabled_)
         return nullptr;
     const std::string name = key.Text();
     auto found = variants_.find(name);
     if (found == variants_.end()) {
+        if (!PacedCopy::MayStart(held, budget))
+            return nullptr;
         if (variants_.size() >= kMaxVariants)
             EvictLeastRecentlyUsed();
-        Variant variant{std::make_unique<BackgroundProgram>(), 0};
-        variant.program->Begin(vertexText_, SpecialiseMainSource(fullFragmentText_, key));
-        found = variants_.emplace(name, std::move(variant)).first;
+        found = variants_.emplace(name, Variant{std::make_unique<PacedCopy>(), 0}).first;
     }
     found->second.lastUse = ++uses_;
     // A copy that fails to build stays failed (until evicted); the full program draws that state.
-    return found->second.program->Built();
+    return found->second.program->Request(held, budget, vertexText_,
+                                          [&] { return SpecialiseMainSource(fullFragmentText_, key); });
 }
 
 void MainProgramVariants::EvictLeastRecentlyUsed() {

@@ -1,8 +1,8 @@
 // Specialised copies of the main program. The wrapper's switches that are off for the current
 // controls, and the controls an effect asks to fold, become compile-time constants in a copy of the
 // main text, so a software renderer does not pay for code no pixel runs. The full program draws
-// every frame until the copy for the current controls is built; copies are kept, so a control that
-// flips back finds its copy ready. When the cap is reached the least recently used copy makes room.
+// a new state until it has held (shell/build_pacing.h); copies are kept, so a control that flips
+// back finds its copy ready. When the cap is reached the least recently used copy makes room.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/background_program.h"
+#include "shell/build_pacing.h"
 #include "shell/shader_program.h"
 
 // What the wrapper does in one frame, as the full program would decide it from its uniforms.
@@ -57,10 +57,12 @@ public:
 
     // The texts the full program was built from; variants start empty.
     void Configure(std::string vertexText, std::string fullFragmentText, bool enabled);
-    // A built copy for key, or null: then the caller draws with the full program. The first
-    // request starts the build (releasing the least recently used copy at the cap), later ones
-    // look whether the driver has finished. Every request counts as a use.
-    ShaderProgram* Find(const MainVariantKey& key);
+    // The copy for key, or null: then the caller draws with the full program. `held` is how long
+    // the frame's state has held on the host's clock. A copy that has drawn before is returned at
+    // once. Otherwise the build starts once the state has held kBuildAfterSeconds and the budget
+    // allows (releasing the least recently used copy at the cap), and the copy draws from
+    // kDrawAfterSeconds on. Every request of an existing copy counts as a use.
+    ShaderProgram* Find(const MainVariantKey& key, double held, BuildBudget& budget);
     void Release();
 
     bool Enabled() const { return enabled_; }
@@ -68,7 +70,7 @@ public:
 
 private:
     struct Variant {
-        std::unique_ptr<BackgroundProgram> program;
+        std::unique_ptr<PacedCopy> program;
         uint64_t lastUse = 0;
     };
     void EvictLeastRecentlyUsed();

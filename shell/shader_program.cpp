@@ -33,6 +33,13 @@ bool ShaderProgram::Compile(const std::string& vertexText, const std::string& ge
 ShaderProgram::CompileState ShaderProgram::BeginCompile(const std::string& vertexText,
                                                         const std::string& geometryText,
                                                         const std::string& fragmentText) {
+    const CompileState state = BeginStages(vertexText, geometryText, fragmentText);
+    return state == CompileState::Pending ? BeginLink() : state;
+}
+
+ShaderProgram::CompileState ShaderProgram::BeginStages(const std::string& vertexText,
+                                                       const std::string& geometryText,
+                                                       const std::string& fragmentText) {
     if (vertexText.empty() || fragmentText.empty())
         return CompileState::Failed;
     Release();
@@ -43,21 +50,49 @@ ShaderProgram::CompileState ShaderProgram::BeginCompile(const std::string& verte
         ResolveLocations();
         return CompileState::Ready;
     }
-    if (!CreateAndLink(vertexText, geometryText, fragmentText)) {
+    if (!CreateStage(GL_VERTEX_SHADER, vertexText, vertexShader_) ||
+        (!geometryText.empty() && !CreateStage(GL_GEOMETRY_SHADER, geometryText, geometryShader_)) ||
+        !CreateStage(GL_FRAGMENT_SHADER, fragmentText, fragmentShader_)) {
         Release();
         return CompileState::Failed;
     }
     pendingKey_ = std::move(key);
     pending_ = true;
+    linkStarted_ = false;
     return CompileState::Pending;
 }
 
-ShaderProgram::CompileState ShaderProgram::PollCompile() {
+ShaderProgram::CompileState ShaderProgram::BeginLink() {
     if (cacheEntry_)
         return CompileState::Ready;
     if (!pending_)
         return CompileState::Empty;
-    if (DriverCompilesInParallel()) {
+    if (!linkStarted_) {
+        linkStarted_ = true;
+        if (!Link()) {
+            Release();
+            return CompileState::Failed;
+        }
+    }
+    return CompileState::Pending;
+}
+
+ShaderProgram::CompileState ShaderProgram::PollCompile() {
+    return Settle(false);
+}
+
+ShaderProgram::CompileState ShaderProgram::WaitCompile() {
+    return Settle(true);
+}
+
+ShaderProgram::CompileState ShaderProgram::Settle(bool wait) {
+    if (cacheEntry_)
+        return CompileState::Ready;
+    if (!pending_)
+        return CompileState::Empty;
+    if (!linkStarted_ && BeginLink() != CompileState::Pending)
+        return CompileState::Failed;
+    if (!wait && DriverCompilesInParallel()) {
         GLint done = GL_TRUE;
         glGetProgramiv(program_, GL_COMPLETION_STATUS_KHR, &done);
         if (done != GL_TRUE)
@@ -72,12 +107,7 @@ bool ShaderProgram::DriverCompilesInParallel() {
 
 // Every stage is handed to the driver before any status is asked for, so a driver with compiler
 // threads can work on all of them while the caller goes on.
-bool ShaderProgram::CreateAndLink(const std::string& vertexText, const std::string& geometryText,
-                                  const std::string& fragmentText) {
-    if (!CreateStage(GL_VERTEX_SHADER, vertexText, vertexShader_) ||
-        (!geometryText.empty() && !CreateStage(GL_GEOMETRY_SHADER, geometryText, geometryShader_)) ||
-        !CreateStage(GL_FRAGMENT_SHADER, fragmentText, fragmentShader_))
-        return false;
+bool ShaderProgram::Link() {
     program_ = glCreateProgram();
     if (program_ == 0)
         return false;
@@ -148,6 +178,7 @@ bool ShaderProgram::Linked() {
 
 void ShaderProgram::Release() {
     pending_ = false;
+    linkStarted_ = false;
     pendingKey_.clear();
     if (cacheEntry_) {
         ProgramCache::Instance().Release(cacheEntry_);

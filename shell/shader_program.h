@@ -30,6 +30,15 @@ public:
     CompileState BeginCompile(const std::string& vertexText, const std::string& geometryText,
                               const std::string& fragmentText);
     CompileState PollCompile();
+    // The same in two calls, for a caller that spreads a build over frames (a driver that builds
+    // on the calling thread compiles the stages in the first and links in the second): Ready on
+    // a cache hit, Pending, or Failed. PollCompile and WaitCompile link first when BeginLink
+    // was not called.
+    CompileState BeginStages(const std::string& vertexText, const std::string& geometryText,
+                             const std::string& fragmentText);
+    CompileState BeginLink();
+    // The result of a build begun without waiting, waiting for the driver if it is not done.
+    CompileState WaitCompile();
     static bool DriverCompilesInParallel();
 
     // The location of an active uniform (an array by its name or its elements' names), -1 for any
@@ -50,7 +59,9 @@ public:
 private:
     bool CreateStage(GLenum stage, const std::string& text, GLuint& shader);
     bool StageCompiled(GLenum stage, GLuint shader);
-    bool CreateAndLink(const std::string& vertexText, const std::string& geometryText, const std::string& fragmentText);
+    bool Link();
+    // PollCompile (wait false: Pending while the driver works) and WaitCompile.
+    CompileState Settle(bool wait);
     bool Linked();
     // Called once the driver is done: checks every stage and the link, then enters the cache.
     bool FinishCompile();
@@ -65,6 +76,7 @@ private:
     ProgramCache::Entry* cacheEntry_ = nullptr;
     std::string pendingKey_;  // cache key of a program still being built
     bool pending_ = false;
+    bool linkStarted_ = false;  // of the pending build
     // Active uniforms and their locations, found through an open-addressed hash table of indices
     // into them (a power of two long, at least twice as many slots as names, -1 for empty).
     std::vector<std::pair<std::string, GLint>> locations_;

@@ -158,7 +158,9 @@ std::vector<uint8_t> CycleMaterials(qvhost::PluginInstance& instance, const std:
                     invalid += pixels[p + c] > pixels[p + 3];
             EXPECT_EQ(invalid, 0) << "colours above alpha in frame " << f;
         }
-        if (f == 30)
+        // Each material's copy of the draw program is built the first time it holds: steady
+        // from the second round of materials on.
+        if (f == 20 * static_cast<int>(std::size(kMaterials)))
             objects.Begin();
     }
     if (afterWarmUp)
@@ -176,8 +178,9 @@ TEST_F(DebrisEndToEnd, SixHundredFramesOfCyclingMaterialsStayValidAndSteady) {
     // Programs still building in the background at warm-up may drop their shader objects
     // when done; nothing may be made.
     EXPECT_LE(afterWarmUp.liveDelta, 0) << afterWarmUp.detail;
-    if (afterWarmUp.namesIssued >= 0)
+    if (afterWarmUp.namesIssued >= 0) {
         EXPECT_EQ(afterWarmUp.namesIssued, 0) << "GL objects made after warm-up: " << afterWarmUp.detail;
+    }
     ASSERT_TRUE(instance->Deinstantiate());
     EXPECT_EQ(qvtest::LiveGLObjects(), before) << "objects left after de-instantiation";
 }

@@ -349,7 +349,7 @@ TEST_F(MemoryTargets, LiveAsLongAsTheInstance) {
                 EXPECT_TRUE(instance->ProcessFrame(input, target));
             }
         };
-        frames(3);
+        frames(8);  // the copies of the main program are built once its state has held
         qvhost::GLObjectWatch watch;
         watch.Begin();
         frames(5);

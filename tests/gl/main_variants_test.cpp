@@ -126,9 +126,10 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
         SetUp();
         for (const Control& c : state.controls)
             SetBoth(c.name, c.value);
-        // The arm moves during the first seconds of the sample.
+        // The arm moves during the first seconds of the sample; the copies draw once the state
+        // has held half a second.
         bool pair = false;
-        for (int n = 15; n < 27; ++n) {
+        for (int n = 15; n < 35; ++n) {
             EXPECT_LE(FrameDifference(n, state.stillPicture, state.wrap), 1) << state.label << ", frame " << n;
             EXPECT_EQ(full_->Effect()->LastMainProgram(), full_->Effect()->GetMainShader().Program());
             pair |= special_->Effect()->LastMainDrewPair();
@@ -142,17 +143,68 @@ TEST_F(MainVariants, SpecialisedFramesEqualTheFullProgramsForEveryControlState) 
 TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceTheCopiesExist) {
     if (!ShaderProgram::DriverCompilesInParallel())
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
-    int objectsWithBoth = -1;
-    for (int n = 0; n < 20; ++n) {
-        SetBoth("Studio_3D", n % 2 ? 0.9f : 0.0f);
-        EXPECT_LE(FrameDifference(10 + n), 1) << "frame " << n;
-        if (n == 3)
-            objectsWithBoth = qvtest::LiveGLObjects();
+    // Each state held until its copies draw, then toggled every frame: each frame draws with the
+    // copies of its state at once.
+    int n = 0;
+    for (const float studio : {0.9f, 0.0f}) {
+        SetBoth("Studio_3D", studio);
+        for (int k = 0; k < 20; ++k, ++n)
+            EXPECT_LE(FrameDifference(10 + n), 1) << "frame " << n;
+        EXPECT_TRUE(SpecialDrewWithACopy());
     }
-    EXPECT_TRUE(SpecialDrewWithACopy());
+    const int objectsWithBoth = qvtest::LiveGLObjects();
+    for (int k = 0; k < 20; ++k, ++n) {
+        SetBoth("Studio_3D", k % 2 ? 0.0f : 0.9f);
+        EXPECT_LE(FrameDifference(10 + n), 1) << "frame " << n;
+        EXPECT_TRUE(SpecialDrewWithACopy()) << "frame " << n;
+    }
     // Per Studio 3D state, the copy with inertia and the one without for frames with no marked tile.
     EXPECT_EQ(special_->Effect()->GetMainVariants().Count(), 4u);
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsWithBoth);
+}
+
+// A control turned live: the frames right after the change draw with the full program, the copies
+// of the new state are built once it has held a quarter of a second and draw from half a second
+// on (host time), a slider on the move builds nothing, and a state whose copies drew before draws
+// with them again from its first frame.
+TEST_F(MainVariants, ANewStateDrawsWithTheFullProgramUntilItHasHeld) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    const FXBase& effect = *special_->Effect();
+    const GLuint full = effect.GetMainShader().Program();
+    int n = 0;
+    for (int k = 0; k < 20; ++k, ++n)
+        FrameDifference(n);
+    ASSERT_TRUE(SpecialDrewWithACopy()) << "the starting state's copies did not draw";
+    const size_t startingCopies = effect.GetMainVariants().Count();
+
+    // Volume_3D moving every frame (30 fps): the full program, no build.
+    for (int k = 1; k <= 20; ++k, ++n) {
+        SetBoth("Volume_3D", 0.04f * k);
+        EXPECT_LE(FrameDifference(n), 1) << "drag frame " << k;
+        EXPECT_EQ(effect.LastMainProgram(), full) << "drag frame " << k;
+    }
+    EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "copies built while the slider moved";
+
+    // Held from here: built after 0.25 s (frame 8 on), drawn from 0.5 s (frame 15).
+    for (int k = 0; k < 24; ++k, ++n) {
+        EXPECT_LE(FrameDifference(n), 1) << "held frame " << k;
+        if (k <= 13) {
+            EXPECT_EQ(effect.LastMainProgram(), full) << "held frame " << k;
+        }
+        if (k >= 16) {
+            EXPECT_TRUE(effect.LastMainDrewPair()) << "held frame " << k;
+        }
+        if (k <= 6) {
+            EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "held frame " << k;
+        }
+    }
+    EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies + 2);
+
+    // Back to the starting state: its copies draw at once.
+    SetBoth("Volume_3D", 0.0f);
+    EXPECT_LE(FrameDifference(n), 1);
+    EXPECT_TRUE(effect.LastMainDrewPair());
 }
 
 // Option values a host sends between elements (automation ramps) select the element the shader
@@ -218,15 +270,18 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
                        true);
     MainVariantKey key;
     key.switches.studio3D = false;
-    for (int frame = 0; frame < 3; ++frame)
-        EXPECT_EQ(variants.Find(key), nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        BuildBudget budget;
+        EXPECT_EQ(variants.Find(key, 1.0, budget), nullptr);
+    }
     EXPECT_EQ(variants.Count(), 1u);
     variants.Release();
 
     MainProgramVariants off;
     off.Configure("#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n",
                   "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n", false);
-    EXPECT_EQ(off.Find(key), nullptr);
+    BuildBudget budget;
+    EXPECT_EQ(off.Find(key, 1.0, budget), nullptr);
     EXPECT_EQ(off.Count(), 0u);
 }
 
@@ -245,7 +300,8 @@ TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
     };
     const auto build = [&](int k) -> GLuint {
         for (int poll = 0; poll < 2000; ++poll) {
-            if (ShaderProgram* program = variants.Find(keyOf(k)))
+            BuildBudget budget;
+            if (ShaderProgram* program = variants.Find(keyOf(k), 1.0, budget))
                 return program->Program();
             glFinish();
         }

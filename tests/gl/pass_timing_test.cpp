@@ -153,7 +153,7 @@ TEST_F(PassTimingOff, UnsetAtLoadStaysOffWhenSetLater) {
     ASSERT_NE(instance, nullptr);
     HostFrame host;
     double time = 16.0;
-    host.Render(*instance, 2, time);
+    host.Render(*instance, 8, time);  // a second: the main program's copies are built by then
     qvhost::GLObjectWatch watch;
     watch.Begin();
     testing::internal::CaptureStderr();

@@ -3,14 +3,17 @@
 // plug-in's pictures rendered directly (exactly as PNG, within codec loss as H.264 and
 // ProRes 4444); ramps reach both ends; a missing ffmpeg, unreadable inputs and unwritable
 // outputs give their messages and exit codes; interrupted renders leave nothing under the
-// final names. Clips are 64 x 36 and about ten frames: llvmpipe is slow.
+// final names; frames are byte-identical with the driver's disk cache off and warm. Clips are
+// 64 x 36 and about ten frames: llvmpipe is slow.
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,6 +432,37 @@ TEST(RenderToolCommandLine, RendersAnImageSequenceAtTheGivenRate) {
     std::string error;
     ASSERT_TRUE(qvhost::ReadPng(dir / "sheet.png", &sheet, &error)) << error;
     EXPECT_EQ(sheet.width, 4 * kW + 5 * 4) << "4 cells in a row at the frames' own width";
+}
+
+// Which program draws a frame follows the host's clock, never how fast the driver builds: a render
+// whose palette steps through its elements (each held long enough for its copies to draw) writes
+// the same bytes with the driver's disk cache off and warm.
+TEST(RenderToolCommandLine, FramesAreTheSameWithTheDriversCacheColdOrWarm) {
+    Scratch dir;
+    const auto render = [&](const std::string& frames) {
+        const RunResult r = RunProgram({QV_RENDER_PATH, "--sample", "animated", "--frames", "64", "--fps", "30",
+                                        "--size", "64x36", "--output", dir / (frames + ".png"), "--frames-dir",
+                                        dir / frames, "--param", "Palette=Crowd Heat:Night", "--no-progress"});
+        EXPECT_EQ(r.status, 0) << r.stderrText;
+    };
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    render("cold");
+    setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+    setenv("MESA_SHADER_CACHE_DIR", (dir / "cache").c_str(), 1);
+    render("filling");
+    render("warm");
+    unsetenv("MESA_SHADER_CACHE_DIR");
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "cold")) {
+        const std::string name = entry.path().filename().string();
+        std::ifstream cold(entry.path(), std::ios::binary), warm(dir / ("warm/" + name), std::ios::binary);
+        const std::string a((std::istreambuf_iterator<char>(cold)), {}), b((std::istreambuf_iterator<char>(warm)), {});
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, b) << name << " differs";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 64);
 }
 
 TEST(RenderToolCommandLine, SignalStopsTheRenderAndRemovesItsOutputs) {
