@@ -35,7 +35,9 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     if (!record || !ReadFrameInput(*record, frame.input))
         return FF_FAIL;
     frame.currentInput = frame.input.texture;
-    programClock_.Advance(GetHostTime());
+    // A host clock that stands still counts a sixtieth of a second a frame here (the frame counter
+    // stands in for the real clock), so which program draws never depends on the machine's speed.
+    programClock_.Advance(GetHostTime(), static_cast<double>(GetClock().frame) / 60.0);
     buildBudget_ = BuildBudget{};
 
     // The field follows the viewport the host announced; the render size follows the GL viewport.
