@@ -21,6 +21,7 @@ test=(
   glslang-tools                            # reference GLSL validator used by the tests
   clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
   zip unzip                                # the Windows download archive and its check
+  xdotool                                  # keys pressed in qv-live's window by its tests
 )
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;

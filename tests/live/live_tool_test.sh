@@ -11,6 +11,11 @@
 #   outputs   --record writes every frame as a video, --screenshot the whole window
 #   exits     a missing camera, unreadable files, a missing ffmpeg, bad command lines and an
 #             unwritable output give qv-render's exit codes, with a message
+#   stops     a camera that ends or fails (ffmpeg exits with an error, as on an unplug) while
+#             recording: the run keeps a playable recording of the frames shown and the
+#             snapshot, and says why; a camera that stops sending but keeps its pipe open:
+#             Ctrl-C ends the run within seconds with 130 (nothing written), q ends it keeping
+#             the recording, and the decoder's whole process group is gone either way
 # usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN   (exit 77, skipped, without xvfb-run)
 set -uo pipefail
 group=$1 live=$2 render=$3 other=$4
@@ -113,6 +118,88 @@ exits)
     [ "$got" = "$want" ] || fail "${c#*|}: exit $got, not $want ($(cat "$scratch/live.err"))"
     grep -q "^qv-live: ." "$scratch/live.err" || fail "${c#*|}: no message"
   done
+  ;;
+stops)
+  # An ffmpeg wrapper: the camera's decoder (the lavfi input) runs the real ffmpeg, then does
+  # what $scratch/mode says; everything else (the recorder) is the real ffmpeg.
+  real=$(command -v ffmpeg)
+  mkdir -p "$scratch/bin"
+  ln -s "$(command -v ffprobe)" "$scratch/bin/ffprobe"
+  cat >"$scratch/bin/ffmpeg" <<WRAPPER
+#!/usr/bin/env bash
+case " \$* " in *" lavfi "*) ;; *) exec "$real" "\$@" ;; esac
+"$real" "\$@" || exit
+case \$(cat "$scratch/mode") in
+  fails) echo "camera unplugged" >&2; exit 1 ;;
+  hangs) echo \$\$ >"$scratch/decoder.pid"; exec sleep 300 ;;  # silent, the pipe kept open
+esac
+WRAPPER
+  chmod +x "$scratch/bin/ffmpeg"
+  camera=(--ffmpeg "$scratch/bin/ffmpeg" --camera testsrc=size=64x36:rate=30:duration=1 --camera-format lavfi)
+  recorded() {  # width,height,frames of a video; nothing when it does not play
+    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames \
+      -of csv=p=0 "$1" 2>/dev/null
+  }
+
+  # Ends (ffmpeg's clean end) or fails: 30 frames of a 90-frame run, stepped so the count is known.
+  for c in "ends|the camera stream .* ended" "fails|camera unplugged"; do
+    mode=${c%%|*} why=${c#*|}
+    echo "$mode" >"$scratch/mode"
+    rm -f "$scratch/rec.mp4" "$scratch/last.png"
+    run_live "${camera[@]}" --fps 30 --frames 90 --record "$scratch/rec.mp4" --snapshot "$scratch/last.png"
+    got=$?
+    [ "$got" = 4 ] || fail "camera $mode: exit $got, not 4 ($(cat "$scratch/live.err"))"
+    grep -q "^qv-live: .*$why.*30 of 90 frames" "$scratch/live.err" ||
+      fail "camera $mode: no reason given: $(cat "$scratch/live.err")"
+    [ "$(recorded "$scratch/rec.mp4")" = "64,36,30" ] ||
+      fail "camera $mode: the recording has \"$(recorded "$scratch/rec.mp4")\", not 64,36,30"
+    [ "$(od -An -c -j1 -N3 "$scratch/last.png" | tr -d ' ')" = PNG ] || fail "camera $mode: no snapshot"
+  done
+
+  # Hangs: once the window waits on the silent camera, SIGINT or q ends the run in seconds.
+  echo hangs >"$scratch/mode"
+  hung() {  # hung INT|KEY: the exit code of a run so ended while its camera is silent
+    rm -f "$scratch/decoder.pid" "$scratch/hung.mp4"
+    "$live" --window 480x270 "${camera[@]}" --record "$scratch/hung.mp4" 2>"$scratch/live.err" &
+    local pid=$! t code window
+    for ((t = 0; t < 1200; ++t)); do  # llvmpipe may take a while to start the plug-in
+      grep -q "no frame from the input" "$scratch/live.err" && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    grep -q "no frame from the input" "$scratch/live.err" || fail "the run never waited: $(cat "$scratch/live.err")"
+    if [ "$1" = INT ]; then
+      kill -INT "$pid"
+    else
+      window=$(xdotool search --sync --name '^qv-live$' | head -1)
+      xdotool mousemove --window "$window" 10 10 key --window "$window" "$1"
+    fi
+    for ((t = 0; t < 50; ++t)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -KILL "$pid"
+      fail "a run on a silent camera still runs 5 s after $1"
+    fi
+    wait "$pid"
+    code=$?
+    kill -0 "$(cat "$scratch/decoder.pid")" 2>/dev/null && fail "the silent decoder outlived the run ($1)"
+    return $code
+  }
+  hung INT
+  got=$?
+  [ "$got" = 130 ] || fail "SIGINT on a silent camera: exit $got, not 130 ($(cat "$scratch/live.err"))"
+  [ -e "$scratch/hung.mp4" ] && fail "SIGINT kept a recording"
+  if command -v xdotool >/dev/null; then
+    hung q
+    got=$?
+    [ "$got" = 0 ] || fail "q on a silent camera: exit $got, not 0 ($(cat "$scratch/live.err"))"
+    frames=$(recorded "$scratch/hung.mp4")
+    [ "${frames%,*}" = "64,36" ] && [ "${frames##*,}" -gt 0 ] || fail "q on a silent camera: the recording has \"$frames\""
+  else
+    echo "live-test: xdotool is missing (scripts/install-deps.sh installs it): the key case left out"
+  fi
   ;;
 *)
   fail "unknown group $group"

@@ -1,11 +1,11 @@
-// A camera played live: a thread takes every frame ffmpeg delivers as it comes and keeps only
-// the newest, so a plug-in slower than the camera shows it late by one frame, not by the
-// frames that would queue in the device and the pipe.
+// A camera read by a thread of its own, so that the window never waits on ffmpeg: followed in
+// real time the thread takes every frame as it comes and keeps only the newest (a plug-in
+// slower than the camera shows it late by one frame, not by the frames that would queue in
+// the device and the pipe); stepped, it reads one frame ahead and gives every frame in turn.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,27 +17,36 @@ namespace qvhost {
 
 class CameraFeed {
 public:
+    enum class Pace { Newest, EveryFrame };
+    enum class Taken { Frame, NoneYet, Ended };
+
     CameraFeed() = default;
     ~CameraFeed() { Stop(); }
     CameraFeed(const CameraFeed&) = delete;
     CameraFeed& operator=(const CameraFeed&) = delete;
 
     // Takes over an opened reader and starts the thread.
-    void Start(FfmpegReader* reader);
-    // A frame newer than the last one given, waiting for it; false when the stream ended (the
-    // reason in *error) or *stop became non-zero.
-    bool Newest(Image* frame, const volatile std::sig_atomic_t* stop, std::string* error);
-    // Ends the thread (after the frame it is reading) and the reader.
+    void Start(FfmpegReader* reader, Pace pace);
+    // Waits up to `seconds` for a frame newer than the last one taken, or the stream's end;
+    // true when Take has one of them.
+    bool Wait(double seconds);
+    // Without waiting: the newer frame, none yet, or the end (the reason in *error, empty at
+    // a clean end).
+    Taken Take(Image* frame, std::string* error);
+    // Ends ffmpeg, then the thread (a read blocked on a camera that stopped sending ends with
+    // ffmpeg), then the reader. Start may follow.
     void Stop();
 
 private:
     void Pump();
 
     FfmpegReader* reader_ = nullptr;
+    Pace pace_ = Pace::Newest;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::condition_variable arrived_;
+    std::condition_variable changed_;  // a frame came or the stream ended
+    std::condition_variable taken_;    // a frame was taken or a stop asked for
     Image newest_;
     long serial_ = 0, given_ = 0;
     bool ended_ = false;

@@ -39,9 +39,10 @@ void PrintLiveUsage(FILE* out) {
         "  --screenshot FILE  the whole window, panel included, as PNG at the last frame\n"
         "  --record FILE   what is shown, as a video through ffmpeg (.mp4/.mov/.mkv/.webm/.avi)\n"
         "keys: space pause, s save the shown frame as PNG, f fullscreen, r reset the controls,\n"
-        "      q or Esc quit\n"
-        "exit codes: 0 done, 1 failed, 2 bad command line, 3 ffmpeg missing, 4 input unreadable,\n"
-        "            5 output unwritable, 130 interrupted (nothing written)\n",
+        "      c try the input again after it stopped, q or Esc quit\n"
+        "exit codes: 0 done, 1 failed, 2 bad command line, 3 ffmpeg missing, 4 input unreadable\n"
+        "            (or stopped before --frames N: outputs kept), 5 output unwritable,\n"
+        "            130 interrupted (nothing written)\n",
         kDefaultCamera);
 }
 

@@ -24,6 +24,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the loop waits for a camera's frame before it looks at the window again.
+constexpr double kFrameWaitSeconds = 0.05;
+// An input silent this long is said so on standard error.
+constexpr double kQuietSeconds = 2.0;
+
 double MsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -54,6 +59,11 @@ private:
     RenderStatus Loop(PluginInstance& instance, ControlPanel& panel, std::string* error);
     RenderStatus Finish(std::string* error);
     void DrawWindow(ControlPanel& panel);
+    // The input ended or failed after `rendered` frames: the window says so; a scripted run
+    // (--frames) ends with *error, an interactive one may try again.
+    void InputStopped(long rendered, std::string* error);
+    // The stopped input opened again (false with a message only when GL fails).
+    bool TryInputAgain(Image* picture, InputTexture* input, std::string* error);
 
     const LiveOptions& opt_;
     const LiveCallbacks& cb_;
@@ -69,6 +79,8 @@ private:
     bool checker_ = true;
     std::vector<std::string> ownViolations_;
     Image screenshotImage_;
+    bool retry_ = false;      // the panel's "try again" button, pressed
+    std::string inputEnded_;  // a scripted run's input stopped before its frames: why
 };
 
 RenderStatus Session::PrepareOutputs(std::string* error) {
@@ -82,7 +94,7 @@ RenderStatus Session::PrepareOutputs(std::string* error) {
 }
 
 RenderStatus Session::Run(std::string* error) {
-    RenderStatus status = source_.Open(opt_, error);
+    RenderStatus status = source_.Open(opt_, cb_.cancel, error);
     if (status != RenderStatus::Ok) return status;
     status = PrepareOutputs(error);
     if (status != RenderStatus::Ok) return status;
@@ -130,6 +142,10 @@ RenderStatus Session::Drive(PluginHost& host, std::string* error) {
     source_.Close();
     if (status == RenderStatus::Ok) status = Finish(error);
     else writer_.Abort();
+    if (status == RenderStatus::Ok && !inputEnded_.empty()) {
+        *error = inputEnded_;
+        status = RenderStatus::InputUnreadable;
+    }
     target_.Destroy();
     if (!instance->Deinstantiate() && status == RenderStatus::Ok)
         return (*error = "de-instantiate (code 19) failed", RenderStatus::Failed);
@@ -143,7 +159,7 @@ void Session::DrawWindow(ControlPanel& panel) {
     view_.Draw(target_.ColorTexture(), FitInside(area, target_.Width(), target_.Height()), w, h, checker_);
     const Clock::time_point start = Clock::now();
     window_.BeginPanel();
-    DrawPanel(panel, readout_, &checker_, static_cast<float>(w - kPanelWidth), static_cast<float>(h));
+    DrawPanel(panel, readout_, &checker_, &retry_, static_cast<float>(w - kPanelWidth), static_cast<float>(h));
     const Clock::time_point built = Clock::now();
     window_.EndPanel();
     Smooth(&readout_.panelMs, MsBetween(start, built));
@@ -164,24 +180,25 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         return (*error = "cannot create the input texture or the host framebuffer", RenderStatus::Failed);
     const FrameRate rate = opt_.rateGiven ? opt_.rate : source_.Rate();
     writer_.SetStopFlag(cb_.cancel);
-    source_.SetStopFlag(cb_.cancel);
     if (!opt_.record.empty() && !writer_.Open(opt_.tools, record_.TempPath(), readout_.width, readout_.height, rate, codec_, error))
         return writer_.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::OutputUnwritable;
 
     long rendered = 0;
     double liveSeconds = 0;  // real time played, pauses left out
     bool paused = false;
-    Clock::time_point last = Clock::now();
+    bool saidQuiet = false;  // the input's silence has been logged
+    Clock::time_point last = Clock::now(), lastPicture = last;
     while (!window_.ShouldClose()) {
         if (Cancelled()) return (*error = "interrupted: no output written", RenderStatus::Interrupted);
         bool quit = false;
-        // Paused, the window waits for input instead of drawing the same picture at full speed.
-        for (LiveKey key : window_.Poll(paused ? 0.05 : 0.0)) {
+        // Paused or stopped, the window waits for input instead of drawing the same picture at full speed.
+        for (LiveKey key : window_.Poll(paused || !readout_.stopped.empty() ? 0.05 : 0.0)) {
             switch (key) {
                 case LiveKey::Quit: quit = true; break;
                 case LiveKey::Pause: paused = !paused; break;
                 case LiveKey::Fullscreen: window_.ToggleFullscreen(); break;
                 case LiveKey::Reset: panel.ResetAll(); break;
+                case LiveKey::Retry: retry_ = true; break;
                 case LiveKey::Save: {
                     const std::string name = SaveName();
                     std::string why;
@@ -192,18 +209,44 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
             }
         }
         if (quit) break;
-        // Paused, the picture is made again only when a control moved.
-        if (panel.TakeChanged() || !paused || rendered == 0) {
+        if (retry_ && !readout_.stopped.empty() && !TryInputAgain(&picture, &input, error)) return RenderStatus::Failed;
+        retry_ = false;
+        const bool playing = !paused && readout_.stopped.empty();
+        const bool needPicture = playing || rendered == 0;
+        // A camera's frame is waited for only briefly: keys, the close button and Ctrl-C are
+        // answered meanwhile.
+        if (needPicture && !source_.Ready(kFrameWaitSeconds)) {
+            readout_.waitingSeconds = MsBetween(lastPicture, Clock::now()) / 1000.0;
+            if (readout_.waitingSeconds >= kQuietSeconds && !saidQuiet) {
+                Log("no frame from the input for " + std::to_string(static_cast<int>(kQuietSeconds)) +
+                    " s: waiting for it (q or Ctrl-C ends)");
+                saidQuiet = true;
+            }
+            DrawWindow(panel);
+            window_.Present();
+            continue;
+        }
+        // Paused or stopped, the picture is made again only when a control moved.
+        if (panel.TakeChanged() || needPicture) {
             const Clock::time_point start = Clock::now();
             // Made again while paused: at the time of the frame shown.
-            const long frame = paused && rendered > 0 ? rendered - 1 : rendered;
+            const long frame = !playing && rendered > 0 ? rendered - 1 : rendered;
             const double seconds = opt_.rateGiven ? rate.Seconds(frame) : liveSeconds;
-            if (!paused || rendered == 0) {
+            if (needPicture) {
                 const long sampleFrame = opt_.rateGiven ? rendered : static_cast<long>(std::floor(seconds * rate.Fps()));
                 bool changed = false;
                 const RenderStatus got = source_.Next(sampleFrame, &picture, &changed, error);
-                if (got != RenderStatus::Ok) return Cancelled() ? RenderStatus::Interrupted : got;
+                if (got != RenderStatus::Ok) {
+                    if (Cancelled()) return RenderStatus::Interrupted;
+                    if (rendered == 0) return got;  // nothing played: the input is unreadable
+                    InputStopped(rendered, error);
+                    if (opt_.frames > 0) break;  // a scripted run ends here, its outputs kept
+                    continue;
+                }
                 if (changed && !input.Upload(picture)) return (*error = "cannot upload an input frame", RenderStatus::Failed);
+                lastPicture = Clock::now();
+                readout_.waitingSeconds = 0;
+                saidQuiet = false;
             }
             const HostClock clock = HostClockAtSeconds(seconds, opt_.bpm);
             instance.SetTime(clock.seconds);
@@ -216,7 +259,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
                 return (*error = "process frame (code 17) failed at frame " + std::to_string(frame), RenderStatus::Failed);
             glFinish();  // the plug-in's share includes its GPU work
             Smooth(&readout_.pluginMs, MsBetween(start, Clock::now()));
-            if (!paused) {
+            if (playing) {
                 if (!opt_.record.empty() && !writer_.Write(target_.ReadImage(), error))
                     return Cancelled() ? RenderStatus::Interrupted : RenderStatus::OutputUnwritable;
                 ++rendered;
@@ -231,7 +274,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         const double ms = MsBetween(last, now);
         last = now;
         Smooth(&readout_.frameMs, ms);
-        if (!paused) liveSeconds += ms / 1000.0;
+        if (playing) liveSeconds += ms / 1000.0;
         if (opt_.frames > 0 && rendered >= opt_.frames) break;
     }
     if (!screenshot_.TempPath().empty()) {
@@ -239,6 +282,34 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         screenshotImage_ = window_.ReadWindow();
     }
     return RenderStatus::Ok;
+}
+
+void Session::InputStopped(long rendered, std::string* error) {
+    readout_.stopped = *error + " (after " + std::to_string(rendered) + " frames)";
+    Log("input stopped: " + readout_.stopped);
+    if (opt_.frames > 0) inputEnded_ = *error + ": the run ends after " + std::to_string(rendered) + " of " +
+                                       std::to_string(opt_.frames) + " frames, its outputs kept";
+    else readout_.stopped += "; what was recorded is kept: c tries again, q ends";
+    error->clear();
+}
+
+bool Session::TryInputAgain(Image* picture, InputTexture* input, std::string* error) {
+    std::string why;
+    if (source_.Reopen(&why) != RenderStatus::Ok) {
+        readout_.message = "still stopped: " + why;
+        Log(readout_.message);
+        return true;
+    }
+    if (source_.Width() != picture->width || source_.Height() != picture->height) {
+        *picture = Image(source_.Width(), source_.Height(), Alpha::Straight, Origin::TopLeft);
+        *input = InputTexture::Create(*picture);
+        if (!input->Valid()) return (*error = "cannot create the input texture", false);
+    }
+    readout_.source = source_.Describe();
+    readout_.stopped.clear();
+    readout_.message = "the input plays again";
+    Log(readout_.message + ": " + readout_.source);
+    return true;
 }
 
 RenderStatus Session::Finish(std::string* error) {

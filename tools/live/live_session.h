@@ -1,7 +1,8 @@
 // One run of qv-live: the input, the plug-in driven as qv-render drives it (same host
 // library, the context-state contract checked after every call), a window showing the output
 // with the control panel, and the outputs asked for (snapshot, screenshot, recording), which
-// appear under their names only when the run ends well.
+// appear under their names only when the run ends well or its input stopped mid-run (what was
+// made is kept), never after a failure or Ctrl-C.
 #pragma once
 
 #include <csignal>

@@ -12,7 +12,7 @@ struct GLFWwindow;
 
 namespace qvhost {
 
-enum class LiveKey { Pause, Save, Fullscreen, Reset, Quit };
+enum class LiveKey { Pause, Save, Fullscreen, Reset, Retry, Quit };
 
 class LiveWindow {
 public:

@@ -84,13 +84,21 @@ void DrawControl(ControlPanel& panel, size_t k) {
 
 }  // namespace
 
-void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, float x, float height) {
+void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, bool* retry, float x, float height) {
     ImGui::SetNextWindowPos(ImVec2(x, 0));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(kPanelWidth), height));
     ImGui::Begin("controls", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
     DrawReadout(readout);
+    if (readout.waitingSeconds >= 1.0)
+        ImGui::TextColored(ImColor(255, 167, 38), "no frame from the input for %.0f s", readout.waitingSeconds);
+    if (!readout.stopped.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 167, 38, 255));
+        ImGui::TextWrapped("%s", readout.stopped.c_str());
+        ImGui::PopStyleColor();
+        if (ImGui::Button("try the input again (c)")) *retry = true;
+    }
     ImGui::Checkbox("checkerboard behind alpha", checker);
     if (!readout.message.empty()) ImGui::TextWrapped("%s", readout.message.c_str());
     ImGui::Separator();

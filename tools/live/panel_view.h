@@ -23,12 +23,14 @@ struct LiveReadout {
     bool haveStages = false;
     PassTimes stages{};         // the plug-in's latest per-stage report
     std::string message;        // e.g. where the last saved frame went
+    std::string stopped;        // why the input stopped mid-run (empty while it plays)
+    double waitingSeconds = 0;  // how long the input has given no new frame
 };
 
 constexpr int kPanelWidth = 330;
 
 // Builds the panel at x .. x + kPanelWidth, full height, up to ImGui::Render; sends control
-// changes to `panel`.
-void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, float x, float height);
+// changes to `panel`. *retry becomes true when the input's "try again" button is pressed.
+void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, bool* retry, float x, float height);
 
 }  // namespace qvhost

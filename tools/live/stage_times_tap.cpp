@@ -1,53 +1,54 @@
 #include "tools/live/stage_times_tap.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <string>
 
 namespace qvhost {
 namespace {
 
-void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+constexpr char kReportStart[] = "passes ms:";
+
+void WriteAll(const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(STDERR_FILENO, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
-        done += static_cast<size_t>(n);
+        data += n;
+        size -= static_cast<size_t>(n);
     }
+}
+
+// A line begun so far that may still become a report.
+bool MayBeReport(const std::string& text) {
+    const size_t n = std::min(text.size(), sizeof kReportStart - 1);
+    return text.compare(0, n, kReportStart, n) == 0;
 }
 
 }  // namespace
 
 bool StageTimesTap::Start() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (stream_) return true;
+    cookie_io_functions_t io{};
+    io.write = OnWrite;
+    stream_ = fopencookie(this, "w", io);
+    if (!stream_) return false;
+    setvbuf(stream_, nullptr, _IONBF, 0);  // nothing waits in a buffer for a crash to lose
     std::fflush(stderr);
-    savedErr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (savedErr_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
-        close(ends[0]);
-        close(ends[1]);
-        if (savedErr_ >= 0) close(savedErr_);
-        savedErr_ = -1;
-        return false;
-    }
-    close(ends[1]);
-    readEnd_ = ends[0];
-    thread_ = std::thread([this] { Pump(); });
+    saved_ = stderr;
+    stderr = stream_;  // glibc's standard streams are plain variables, meant to be set
     return true;
 }
 
 void StageTimesTap::Stop() {
-    if (savedErr_ < 0) return;
-    std::fflush(stderr);
-    dup2(savedErr_, STDERR_FILENO);  // closes the pipe's last writing end: the thread sees its end
-    thread_.join();
-    close(readEnd_);
-    close(savedErr_);
-    savedErr_ = readEnd_ = -1;
+    if (!stream_) return;
+    stderr = saved_;
+    std::fclose(stream_);
+    stream_ = nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    WriteAll(pending_.data(), pending_.size());
+    pending_.clear();
 }
 
 bool StageTimesTap::Latest(PassTimes* ms) const {
@@ -56,29 +57,31 @@ bool StageTimesTap::Latest(PassTimes* ms) const {
     return have_;
 }
 
-void StageTimesTap::Pump() {
-    std::string pending;
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = read(readEnd_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        pending.append(buffer, static_cast<size_t>(n));
-        size_t start = 0;
-        for (size_t eol; (eol = pending.find('\n', start)) != std::string::npos; start = eol + 1) {
-            const std::string line = pending.substr(start, eol - start);
-            PassTimes ms{};
-            if (ParsePassTimesLine(line, &ms)) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                latest_ = ms;
-                have_ = true;
-            } else {
-                WriteAll(savedErr_, line + "\n");
-            }
+ssize_t StageTimesTap::OnWrite(void* self, const char* data, size_t size) {
+    static_cast<StageTimesTap*>(self)->Take(data, size);
+    return static_cast<ssize_t>(size);
+}
+
+void StageTimesTap::Take(const char* data, size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.append(data, size);
+    size_t start = 0;
+    while (start < pending_.size()) {
+        const size_t eol = pending_.find('\n', start);
+        const size_t end = eol == std::string::npos ? pending_.size() : eol + 1;
+        const std::string line = pending_.substr(start, end - start);
+        // Only the start of a line that may be a report waits for its end; the rest goes on now.
+        if (eol == std::string::npos && MayBeReport(line)) break;
+        PassTimes ms{};
+        if (eol != std::string::npos && ParsePassTimesLine(line, &ms)) {
+            latest_ = ms;
+            have_ = true;
+        } else {
+            WriteAll(line.data(), line.size());
         }
-        pending.erase(0, start);
+        start = end;
     }
-    WriteAll(savedErr_, pending);
+    pending_.erase(0, start);
 }
 
 }  // namespace qvhost

@@ -231,10 +231,7 @@ bool FfmpegReader::Next(Image* frame, std::string* error) {
 }
 
 void FfmpegReader::Close() {
-    if (process_.Running()) {
-        process_.Kill(SIGTERM);
-        process_.CloseAndWait();
-    }
+    if (process_.Running()) process_.Terminate(500);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -67,6 +67,9 @@ public:
     void Close();  // stops the decoder if frames are left
     // Reads interrupted by a signal give up once *stop is non-zero.
     void SetStopFlag(const volatile std::sig_atomic_t* stop) { process_.SetStopFlag(stop); }
+    // Signals the decoder (its process group); safe while another thread is in Next, whose
+    // read ends when the decoder does.
+    void Signal(int signal) { process_.Kill(signal); }
 
 private:
     bool StartDecoder(std::string* error);

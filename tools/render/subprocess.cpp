@@ -106,7 +106,10 @@ bool Subprocess::Start(const std::vector<std::string>& argv, Pipe pipe, std::str
         *error = "cannot run " + argv[0] + ": " + std::strerror(rc);
         return false;
     }
-    pid_ = pid;
+    {
+        std::lock_guard<std::mutex> lock(reap_);
+        pid_ = pid;
+    }
     fd_ = parentEnd;
     status_ = -1;
     return true;
@@ -143,6 +146,12 @@ int Subprocess::CloseAndWait() {
         fd_ = -1;
     }
     if (pid_ <= 0) return status_;
+    // Waits for the end without reaping, so that a Kill from another thread meanwhile still
+    // reaches this child's group and no other; reaps under the lock.
+    siginfo_t info {};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard<std::mutex> lock(reap_);
     int status = 0;
     pid_t r;
     do {
@@ -154,7 +163,26 @@ int Subprocess::CloseAndWait() {
     return status_;
 }
 
+int Subprocess::Terminate(int graceMs) {
+    Kill(SIGTERM);
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    for (int waited = 0; pid_ > 0; waited += 10) {
+        siginfo_t info {};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
+        if (waited >= graceMs) {
+            Kill(SIGKILL);
+            break;
+        }
+        usleep(10000);
+    }
+    return CloseAndWait();
+}
+
 void Subprocess::Kill(int signal) {
+    std::lock_guard<std::mutex> lock(reap_);
     if (pid_ > 0) kill(-pid_, signal);
 }
 

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,13 @@ public:
     // Closes the pipe (the child sees end of input), then waits. Returns the exit status
     // (0..255), 128 + signal number when killed, -1 when nothing was started.
     int CloseAndWait();
-    void Kill(int signal);  // to the child's process group
+    // Ends the child: SIGTERM to its group, SIGKILL when it is still there after `graceMs`
+    // (a decoder stuck on a device may not answer SIGTERM), then as CloseAndWait.
+    int Terminate(int graceMs);
+    // Sends `signal` to the child's process group. Safe from another thread while this one
+    // reads, writes or waits: the child is reaped only under the same lock, so the group
+    // signalled is still the child's.
+    void Kill(int signal);
     // A flag a signal handler sets (non-zero: give up transfers interrupted by a signal).
     void SetStopFlag(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
     bool Running() const { return pid_ > 0; }
@@ -46,6 +53,7 @@ public:
     std::string ErrorTail(size_t maxBytes = 600) const;
 
 private:
+    std::mutex reap_;  // Kill against the reaping in CloseAndWait
     pid_t pid_ = -1;
     int fd_ = -1;
     int errFd_ = -1;
