@@ -120,19 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"ScaledStudio3D", {{"Studio_3D", "1"}, {"Scope", "Person"}, {"Render_Scale", "50%"}}}),
     ScenarioName);
 
-// Every history on: the stabiliser (Edge Smooth), the mask smoothing, motion and the reveal, the
-// body physics with a strong inertia, Studio 3D reading them, and debris.
-const std::vector<Setting> kEveryHistory = {{"Scope", "Person"},  {"Motion_Mode", "Motion"}, {"Inertia", "2"},
-                                            {"Studio_3D", "1"},   {"Material", "Gas Fire"},  {"Debris", "1"}};
+// Shows with every history on. With the stabiliser (Edge Smooth, and the reveal) its 8-bit copy of
+// the input is what every later pass reads; without it the mask field, motion, body physics and
+// the main pass read the host's texture themselves.
+struct HistoryShow {
+    const char* name;
+    std::vector<Setting> settings;
+};
+void PrintTo(const HistoryShow& s, std::ostream* os) { *os << s.name; }
+std::string HistoryShowName(const ::testing::TestParamInfo<HistoryShow>& param) {
+    return qvtest::CaseName(param.param.name);
+}
 
-TEST_F(FloatHost, BrokenInputFrameLeavesNothingBehind) {
+class FloatHostBrokenFrame : public FloatHost, public ::testing::WithParamInterface<HistoryShow> {};
+
+TEST_P(FloatHostBrokenFrame, LeavesNothingBehind) {
     constexpr int kBroken = 5;                                           // 1 s in, while the figure walks
     constexpr int kFrames = kBroken + 1 + static_cast<int>(10 * kFps);  // and 10 s after it
     std::vector<Pixels> clean(kFrames);
-    Show(kEveryHistory, GL_RGBA16F, kFrames, -1, [&](int f, const Pixels& p) { clean[f] = p; });
+    Show(GetParam().settings, GL_RGBA16F, kFrames, -1, [&](int f, const Pixels& p) { clean[f] = p; });
     int lastDiffering = -1;
     int largest = 0;
-    Show(kEveryHistory, GL_RGBA16F, kFrames, kBroken, [&](int f, const Pixels& p) {
+    Show(GetParam().settings, GL_RGBA16F, kFrames, kBroken, [&](int f, const Pixels& p) {
         const std::string bad = FirstOutOfRange(p);
         EXPECT_TRUE(bad.empty()) << "frame " << f << ": " << bad;
         int apart = 0;
@@ -145,5 +154,15 @@ TEST_F(FloatHost, BrokenInputFrameLeavesNothingBehind) {
     EXPECT_GE(lastDiffering, kBroken);
     EXPECT_LT(lastDiffering, kFrames - 1) << "largest difference at the end " << largest;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Histories, FloatHostBrokenFrame,
+    ::testing::Values(HistoryShow{"WithStabiliserAndReveal",
+                                  {{"Scope", "Person"}, {"Motion_Mode", "Motion"}, {"Inertia", "2"},
+                                   {"Studio_3D", "1"}, {"Material", "Gas Fire"}, {"Debris", "1"}}},
+                      HistoryShow{"OnTheHostTexture",
+                                  {{"Scope", "Person"}, {"Edge_Smooth", "0"}, {"Inertia", "2"},
+                                   {"Studio_3D", "1"}, {"Material", "Gas Fire"}, {"Debris", "1"}}}),
+    HistoryShowName);
 
 }  // namespace
