@@ -1,6 +1,7 @@
 // A host that mixes in 16 bits (RGBA16F input texture and framebuffer, where nothing clamps what
 // the effect writes) gets only finite values in 0..1, on every output path (direct, scaled and
-// blitted, debris composite), and the picture an 8-bit host gets within one level. One input
+// blitted, debris composite), and within one level the picture an 8-bit framebuffer gets from the
+// same input (an 8-bit input texture is filtered at another precision). One input
 // frame full of NaN and infinity from a broken effect upstream leaves no trace in a show with
 // every history on: every later value stays finite and in range, and 10 s later the picture is
 // the one of the same show without the broken frame.
@@ -75,12 +76,15 @@ std::string FirstOutOfRange(const Pixels& pixels) {
     return "";
 }
 
+// The 8-bit level of a value; a value that is not finite is far from every level.
+int Level(float v) { return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, -4.0f, 4.0f) * 255.0f)) : 100000; }
+
 // Number of values whose 8-bit levels differ by more than one, and the largest difference.
 int LevelsApart(const Pixels& a, const Pixels& b, int* largest) {
     int count = 0;
     *largest = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int d = std::abs(static_cast<int>(std::lround(a[i] * 255.0f)) - static_cast<int>(std::lround(b[i] * 255.0f)));
+        const int d = std::abs(Level(a[i]) - Level(b[i]));
         *largest = std::max(*largest, d);
         count += d > 1 ? 1 : 0;
     }
