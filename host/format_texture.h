@@ -35,4 +35,9 @@ public:
                                 int hardwareHeight = 0, TexelPattern pattern = TexelPattern::Ramp);
 };
 
+// Turns `texture` (a float format) into a frame from a broken effect upstream: texels of its
+// visible picture get NaN, infinities and far-out values in the NonFinite pattern, the rest
+// stays. False when GL fails. Leaves unit 0 active and nothing bound.
+bool BreakTexels(const HostTexture& texture);
+
 }  // namespace qvhost

@@ -89,7 +89,7 @@ void HostTexture::Destroy() {
 }
 
 InputTexture InputTexture::Create(const Image& image, int hardwareWidth, int hardwareHeight,
-                                  const uint8_t padding[4]) {
+                                  const uint8_t padding[4], unsigned internalFormat) {
     InputTexture t;
     if (image.Empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) return t;
     const Image gl = ToGlLayout(image);
@@ -104,7 +104,8 @@ InputTexture InputTexture::Create(const Image& image, int hardwareWidth, int har
     for (int y = 0; y < gl.height; ++y)
         std::memcpy(&fill[(static_cast<size_t>(y) * hw) * 4], gl.At(0, y), static_cast<size_t>(gl.width) * 4);
 
-    t.Allocate(GL_RGBA8, GL_UNSIGNED_BYTE, fill.data(), gl.width, gl.height, hw, hh);
+    t.Allocate(internalFormat != 0 ? internalFormat : GL_RGBA8, GL_UNSIGNED_BYTE, fill.data(), gl.width, gl.height, hw,
+               hh);
     return t;
 }
 

@@ -53,9 +53,11 @@ public:
     // GL_RGBA8 texture of hardwareWidth x hardwareHeight (0 = the image size; never less
     // than it). The picture occupies texels [0, width) x [0, height); the rest is filled
     // with `padding` (premultiplied RGBA8), transparent black by default. Linear filtering,
-    // clamp to edge. Returns an empty texture (Valid() false) on failure.
+    // clamp to edge. A host that mixes in float hands over GL_RGBA16F (`internalFormat`; 0 is
+    // GL_RGBA8): the same 8-bit values, stored as half floats. Returns an empty texture (Valid()
+    // false) on failure.
     static InputTexture Create(const Image& image, int hardwareWidth = 0, int hardwareHeight = 0,
-                               const uint8_t padding[4] = nullptr);
+                               const uint8_t padding[4] = nullptr, unsigned internalFormat = 0);
 
     // Replaces the visible picture with `image` of the same width and height (any
     // convention), as a host does from one frame to the next; the padding stays. False when

@@ -264,12 +264,20 @@ vec4 outPM( vec3 c, float a )
     return vec4( clamp( c, 0.0, 1.0 ) * a, a );
 }
 
-// Last guard before writing: no NaN/Inf, in range, and never brighter than its coverage.
-vec4 safePM( vec4 c )
+// The picture as the host gets it: no NaN/Inf, every channel in 0..1, which is what an 8-bit
+// framebuffer would keep of it; a float framebuffer keeps whatever is written. Colour may stay
+// above its coverage (light added over a transparent edge), as it does in 8 bits.
+vec4 fxHandOver( vec4 c )
 {
     if( any( isnan( c ) ) || any( isinf( c ) ) )
         return vec4( 0.0 );
-    c = clamp( c, 0.0, 1.0 );
+    return clamp( c, 0.0, 1.0 );
+}
+
+// Last guard before writing: no NaN/Inf, in range, and never brighter than its coverage.
+vec4 safePM( vec4 c )
+{
+    c = fxHandOver( c );
     c.rgb = min( c.rgb, vec3( c.a ) );
     return c;
 }

@@ -78,6 +78,10 @@ void main()
 #if FX_BRAND
     fragColor = brandScreen( fragColor, uv0 );
 #endif
+
+    // Studio 3D's light, rim and shadow and the source under the reveal leave 0..1; this is the
+    // picture every kind of frame hands over (directly, through the blit or under the debris).
+    fragColor = fxHandOver( fragColor );
 }
 )GLSL";
 

@@ -13,7 +13,8 @@ void main()
 }
 )GLSL";
 
-// Copies a render-size picture unchanged; stretching comes from the texture's linear filter.
+// Copies a render-size picture unchanged; stretching comes from the texture's linear filter. The
+// texels come from an 8-bit target, so what it hands over stays within 0..1.
 inline constexpr const char kBlitFS[] = R"GLSL(#version 410 core
 uniform sampler2D src;
 in vec2 uv;

@@ -276,6 +276,44 @@ TEST_F(RenderTool, WrittenFramesEqualTheDirectRender) {
     EXPECT_NE(direct.front().rgba, direct.back().rgba);
 }
 
+// A host that mixes in 16 bits: the same render through RGBA16F textures, and the range of what
+// its framebuffer got in the log (the written pictures are 8-bit either way).
+TEST_F(RenderTool, HalfFloatHostLogsTheValuesItGot) {
+    Scratch dir;
+    RenderRequest request;
+    request.width = kW;
+    request.height = kH;
+    request.frames = 4;
+    request.params = {kNoGrain, {"Studio_3D", "1", "", false}, {"Scope", "Person", "", false}};
+    request.lastFramePng = dir / "last.png";
+    for (const qvhost::HostFormat format : {qvhost::HostFormat::Rgba8, qvhost::HostFormat::Rgba16F}) {
+        request.hostFormat = format;
+        std::vector<std::string> lines;
+        qvhost::RenderCallbacks callbacks;
+        callbacks.host = &host_;
+        callbacks.log = [&lines](const std::string& line) { lines.push_back(line); };
+        std::string error;
+        ASSERT_EQ(qvhost::RunRender(request, callbacks, &error), RenderStatus::Ok) << error;
+        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        EXPECT_TRUE(fs::exists(dir / "last.png"));
+        std::string range;
+        for (const std::string& line : lines)
+            if (line.rfind("host framebuffer (RGBA16F) values: ", 0) == 0) range = line;
+        if (format == qvhost::HostFormat::Rgba8) {
+            EXPECT_EQ(range, "");
+            continue;
+        }
+        float low = -1, high = -1;
+        long notFinite = -1;
+        ASSERT_EQ(std::sscanf(range.c_str(), "host framebuffer (RGBA16F) values: %f to %f, %ld not finite", &low, &high,
+                              &notFinite), 3) << range;
+        EXPECT_GE(low, 0.0f);
+        EXPECT_LE(high, 1.0f);
+        EXPECT_LT(low, high);
+        EXPECT_EQ(notFinite, 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Ramps
 
@@ -400,6 +438,7 @@ TEST(RenderToolCommandLine, ErrorsNameTheProblemAndExitWithTheirCode) {
         {{"--input", dir / "clip.mp4", "--output", out, "--alpha"}, false, 2, "no alpha", out},
         {{"--frames", "0"}, false, 2, "--frames", ""},
         {{"--sample", "moving"}, false, 2, "--sample", ""},
+        {{"--host-format", "rgba32f"}, false, 2, "--host-format", ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {"/usr/bin/env", "-u", "QV_FFMPEG"};

@@ -392,7 +392,7 @@ TEST_F(ShaderLibrary, HashesMatchSinglePrecisionArithmetic) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Colour helpers and the premultiplied guard
+// Colour helpers, the premultiplied guard and the hand-over guard
 
 TEST_F(ShaderLibrary, ColourHelpersAndPremultipliedGuard) {
     const std::string stops = "vec3( 1.0, 0.0, 0.0 ), vec3( 0.0, 1.0, 0.0 ), vec3( 0.0, 0.0, 1.0 ), vec3( 1.0 )";
@@ -407,6 +407,11 @@ TEST_F(ShaderLibrary, ColourHelpersAndPremultipliedGuard) {
         {"safePM( vec4( 1.0, 0.5, 0.2, 0.4 ) )", {0.4f, 0.4f, 0.2f, 0.4f}},
         {"safePM( vec4( -1.0, 2.0, 0.5, 1.5 ) )", {0.0f, 1.0f, 0.5f, 1.0f}},
         {"safePM( vec4( 0.3, 0.2, 0.1, 0.5 ) )", {0.3f, 0.2f, 0.1f, 0.5f}},
+        // fxHandOver: the same, but colour may stay above alpha
+        {"fxHandOver( vec4( qvNan(), 0.5, 0.5, 1.0 ) )", {0.0f, 0.0f, 0.0f, 0.0f}},
+        {"fxHandOver( vec4( 0.2, 0.2, 0.2, -qvInf() ) )", {0.0f, 0.0f, 0.0f, 0.0f}},
+        {"fxHandOver( vec4( -0.022, 2.37, 0.5, 1.5 ) )", {0.0f, 1.0f, 0.5f, 1.0f}},
+        {"fxHandOver( vec4( 1.0, 0.5, 0.2, 0.4 ) )", {1.0f, 0.5f, 0.2f, 0.4f}},
         // grad4: three equal segments, t clamped
         {grad("0.0"), {1.0f, 0.0f, 0.0f}},
         {grad("1.0 / 3.0"), {0.0f, 1.0f, 0.0f}},

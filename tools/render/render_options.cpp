@@ -42,6 +42,9 @@ void PrintUsage(FILE* out) {
         "  --param      Name=value: a number or an option's element name (Palette=Thermal);\n"
         "               Name=a:b ramps linearly from a at the first frame to b at the last\n"
         "  --pot        allocate the input texture at power-of-two 'hardware' size\n"
+        "  --host-format rgba8|rgba16f   the host's input texture and framebuffer: 8-bit (default)\n"
+        "               or half float, as hosts that mix in 16 bits; rgba16f logs the range of\n"
+        "               the values drawn (the PNGs and videos stay 8-bit)\n"
         "  --ffmpeg P   the ffmpeg program (default $QV_FFMPEG, else ffmpeg from PATH)\n"
         "  --progress / --no-progress   progress line on stderr (default: when it is a terminal)\n"
         "exit codes: 0 done, 1 render failed, 2 bad command line, 3 ffmpeg missing,\n"
@@ -91,6 +94,13 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
             r.sheet.labels = false;
         } else if (arg == "--pot") {
             r.powerOfTwo = true;
+        } else if (arg == "--host-format") {
+            if (!next()) return false;
+            if (v != "rgba8" && v != "rgba16f") {
+                *error = "bad --host-format \"" + v + "\" (rgba8 or rgba16f)";
+                return false;
+            }
+            r.hostFormat = v == "rgba16f" ? HostFormat::Rgba16F : HostFormat::Rgba8;
         } else if (arg == "--progress") {
             o.progress = ToolOptions::Progress::On;
         } else if (arg == "--no-progress") {

@@ -1,8 +1,13 @@
 #include "tools/render/render_session.h"
 
+#define GLEW_NO_GLU
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "host/egl_context.h"
@@ -22,6 +27,31 @@ int NextPowerOfTwo(int v) {
     while (p < v) p *= 2;
     return p;
 }
+
+// What a float host framebuffer received over the render: the 8-bit pictures clamp every value
+// to 0..1, so the range and the values that are not finite are reported beside them.
+struct ValueRange {
+    float low = std::numeric_limits<float>::infinity();
+    float high = -std::numeric_limits<float>::infinity();
+    long notFinite = 0;
+
+    void Add(const std::vector<float>& values) {
+        for (float v : values) {
+            if (!std::isfinite(v)) {
+                ++notFinite;
+                continue;
+            }
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    std::string Text() const {
+        char line[160];
+        std::snprintf(line, sizeof line, "host framebuffer (RGBA16F) values: %g to %g, %ld not finite", low, high,
+                      notFinite);
+        return line;
+    }
+};
 
 // Everything that is thrown away unless the render completes.
 struct Outputs {
@@ -193,14 +223,17 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
     const int hw = req_.powerOfTwo ? NextPowerOfTwo(inputWidth_) : inputWidth_;
     const int hh = req_.powerOfTwo ? NextPowerOfTwo(inputHeight_) : inputHeight_;
     Image picture(inputWidth_, inputHeight_, Alpha::Straight, Origin::TopLeft);
-    InputTexture input = InputTexture::Create(picture, hw, hh);
-    HostFramebuffer target = HostFramebuffer::Create(width_, height_);
+    const bool halfFloat = req_.hostFormat == HostFormat::Rgba16F;
+    const unsigned format = halfFloat ? GL_RGBA16F : GL_RGBA8;
+    InputTexture input = InputTexture::Create(picture, hw, hh, nullptr, format);
+    HostFramebuffer target = HostFramebuffer::Create(width_, height_, format);
+    ValueRange range;
     if (!input.Valid() || !target.Valid())
         return Fail(RenderStatus::Failed, "cannot create the input texture or the host framebuffer", error);
     Log("input " + std::to_string(inputWidth_) + "x" + std::to_string(inputHeight_) + " (allocated " +
         std::to_string(hw) + "x" + std::to_string(hh) + ") -> output " + std::to_string(width_) + "x" +
         std::to_string(height_) + ", " + (total_ >= 0 ? std::to_string(total_) : std::string("all")) +
-        " frame(s) at " + rate_.Text() + " fps");
+        " frame(s) at " + rate_.Text() + " fps" + (halfFloat ? ", host textures RGBA16F" : ""));
 
     FfmpegWriter writer;
     writer.SetStopFlag(cb_.cancel);
@@ -239,6 +272,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
             break;
         }
         ++rendered_;
+        if (halfFloat) range.Add(target.ReadFloat());
         if (everyFrame) {
             result = target.ReadImage();
             if (!req_.video.empty() && !writer.Write(result, error)) {
@@ -261,6 +295,7 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
     }
 
     if (!req_.video.empty() && !writer.Finish(error)) return RenderStatus::OutputUnwritable;
+    if (halfFloat) Log(range.Text());
     if (!everyFrame) result = target.ReadImage();
     if (!req_.lastFramePng.empty() && !WritePng(out_.lastFrame.TempPath(), result, error)) return RenderStatus::OutputUnwritable;
     if (sheet && !WritePng(out_.sheet.TempPath(), sheet->Compose(rendered_), error)) return RenderStatus::OutputUnwritable;

@@ -34,6 +34,10 @@ inline int ExitCode(RenderStatus status) { return static_cast<int>(status); }
 
 enum class InputKind { AnimatedSample, StillSample, PngFile, Clip };
 
+// The texture formats of the host's input and framebuffer: 8-bit, or half float as hosts that mix
+// in 16 bits hand over (nothing clamps what the plug-in writes there).
+enum class HostFormat { Rgba8, Rgba16F };
+
 // The inputs that need no ffmpeg: the samples (`width` x `height`, 0 for 640 x 360; the still
 // one made into *still) and a PNG read into *still. Sets the input's size; InputUnreadable
 // with a message for a PNG that cannot be read. Ok and nothing done for a clip.
@@ -61,6 +65,7 @@ struct RenderRequest {
     FrameRate rate;                 // samples, stills and image sequences; a video's own rate wins
     float bpm = 120.0f;
     bool powerOfTwo = false;        // input texture allocated at power-of-two size
+    HostFormat hostFormat = HostFormat::Rgba8;
     std::vector<ParamSetting> params;
 
     std::string lastFramePng;       // the last frame
