@@ -35,7 +35,8 @@ private:
 
     Unit unit_ = Unit::Open;
     bool started_ = false;
-    double previous_ = 0.0;  // the previous call's time as given
+    double previous_ = 0.0;         // the previous call's time as given
+    double previousSeconds_ = 0.0;  // and as handed out
 };
 
 }  // namespace qvfrei0r
