@@ -13,40 +13,15 @@
 #include <vector>
 
 #include "host/animated_sample.h"
-#include "host/shared_library.h"
-
-extern "C" {
-#include <frei0r.h>
-}
+#include "tests/frei0r/frei0r_api.h"
 
 namespace {
 
-struct Api {
-    decltype(&f0r_init) init;
-    decltype(&f0r_get_plugin_info) pluginInfo;
-    decltype(&f0r_get_param_info) paramInfo;
-    decltype(&f0r_construct) construct;
-    decltype(&f0r_destruct) destruct;
-    decltype(&f0r_set_param_value) set;
-    decltype(&f0r_get_param_value) get;
-    decltype(&f0r_update) update;
-};
-
-const Api& Filter() {
-    static const Api api = [] {
+const qvfrei0rtest::Frei0rApi& Filter() {
+    static const qvfrei0rtest::Frei0rApi api = [] {
         std::string error;
-        void* library = qvhost::OpenSharedLibrary(QV_FREI0R_PATH, &error);
-        EXPECT_NE(library, nullptr) << error;
-        auto symbol = [&](const char* name) { return library ? qvhost::SharedLibrarySymbol(library, name) : nullptr; };
-        Api a{reinterpret_cast<decltype(&f0r_init)>(symbol("f0r_init")),
-              reinterpret_cast<decltype(&f0r_get_plugin_info)>(symbol("f0r_get_plugin_info")),
-              reinterpret_cast<decltype(&f0r_get_param_info)>(symbol("f0r_get_param_info")),
-              reinterpret_cast<decltype(&f0r_construct)>(symbol("f0r_construct")),
-              reinterpret_cast<decltype(&f0r_destruct)>(symbol("f0r_destruct")),
-              reinterpret_cast<decltype(&f0r_set_param_value)>(symbol("f0r_set_param_value")),
-              reinterpret_cast<decltype(&f0r_get_param_value)>(symbol("f0r_get_param_value")),
-              reinterpret_cast<decltype(&f0r_update)>(symbol("f0r_update"))};
-        EXPECT_TRUE(a.init && a.init() == 1);
+        qvfrei0rtest::Frei0rApi a = qvfrei0rtest::LoadFrei0r(QV_FREI0R_PATH, &error);
+        EXPECT_TRUE(a.ready) << error;
         return a;
     }();
     return api;
@@ -102,6 +77,7 @@ void SetHistoryLook(Instance& i) {
 }
 
 TEST(Frei0rFilter, TellsTheHostWhatItIs) {
+    ASSERT_TRUE(Filter().ready);
     f0r_plugin_info_t info{};
     Filter().pluginInfo(&info);
     EXPECT_STREQ(info.name, "Quor Vantor");
@@ -131,6 +107,7 @@ TEST(Frei0rFilter, TellsTheHostWhatItIs) {
 }
 
 TEST(Frei0rFilter, BadHostInputIsClampedOrIgnored) {
+    ASSERT_TRUE(Filter().ready);
     for (const auto& size : {std::pair<unsigned, unsigned>{0, 0}, {0, 48}, {64, 0}, {100000, 48}, {64, 4000000000u}})
         EXPECT_EQ(Filter().construct(size.first, size.second), nullptr) << size.first << "x" << size.second;
 
@@ -171,6 +148,7 @@ TEST(Frei0rFilter, BadHostInputIsClampedOrIgnored) {
 }
 
 TEST(Frei0rFilter, MillisecondsAndSecondsGiveTheSameFrames) {
+    ASSERT_TRUE(Filter().ready);
     Instance seconds, milliseconds;
     SetHistoryLook(seconds);
     SetHistoryLook(milliseconds);
@@ -181,6 +159,7 @@ TEST(Frei0rFilter, MillisecondsAndSecondsGiveTheSameFrames) {
 // After a seek the next frame is the one a fresh instance makes there: no trail, lag or
 // debris from the other place in the clip.
 TEST(Frei0rFilter, ASeekStartsTheHistoriesAfresh) {
+    ASSERT_TRUE(Filter().ready);
     const struct {
         const char* what;
         int frame;
