@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "host/animated_sample.h"
-#include "tests/frei0r/frei0r_api.h"
+#include "tools/frei0r/frei0r_library.h"
 
 namespace {
 
-const qvfrei0rtest::Frei0rApi& Filter() {
-    static const qvfrei0rtest::Frei0rApi api = [] {
+const qvfrei0r::Frei0rApi& Filter() {
+    static const qvfrei0r::Frei0rApi api = [] {
         std::string error;
-        qvfrei0rtest::Frei0rApi a = qvfrei0rtest::LoadFrei0r(QV_FREI0R_PATH, &error);
+        qvfrei0r::Frei0rApi a = qvfrei0r::LoadFrei0r(QV_FREI0R_PATH, &error);
         EXPECT_TRUE(a.ready) << error;
         return a;
     }();

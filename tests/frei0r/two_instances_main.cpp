@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/animated_sample.h"
-#include "tests/frei0r/frei0r_api.h"
+#include "tools/frei0r/frei0r_library.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using Frames = std::vector<std::vector<uint8_t>>;
 constexpr int kWidth = 64, kHeight = 48;
 
 // Sequence `s`: its own look and its own stretch of the sample.
-Frames RunSequence(const qvfrei0rtest::Frei0rApi& api, int s, int frames) {
+Frames RunSequence(const qvfrei0r::Frei0rApi& api, int s, int frames) {
     Frames out;
     f0r_instance_t instance = api.construct(kWidth, kHeight);
     if (instance == nullptr) return out;
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         else if (arg == "--filter") path = argv[i + 1];
     }
     std::string error;
-    const qvfrei0rtest::Frei0rApi api = qvfrei0rtest::LoadFrei0r(path, &error);
+    const qvfrei0r::Frei0rApi api = qvfrei0r::LoadFrei0r(path, &error);
     if (!api.ready || frames < 1) {
         std::fprintf(stderr, "qv-frei0r-threads: %s\n", api.ready ? "at least one frame" : error.c_str());
         return 2;

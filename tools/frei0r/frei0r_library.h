@@ -1,5 +1,5 @@
-// The frei0r entry points of a filter library, loaded as a host loads them (dlopen, dlsym) and
-// initialised once.
+// The frei0r entry points of a filter library as a host sees them: loaded with dlopen and
+// dlsym, and initialised once. The tests and the bench drive quor_vantor.so through it.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
-namespace qvfrei0rtest {
+namespace qvfrei0r {
 
 struct Frei0rApi {
     decltype(&f0r_init) init = nullptr;
@@ -47,4 +47,4 @@ inline Frei0rApi LoadFrei0r(const std::string& path, std::string* error) {
     return a;
 }
 
-}  // namespace qvfrei0rtest
+}  // namespace qvfrei0r
