@@ -96,12 +96,17 @@ int RunFrei0r(const Options& o) {
     effect.reset();
 
     const double e = Median(effectTimes), f = Median(filterTimes);
+    std::vector<double> differences;  // each round's pair, so drift between rounds cancels
+    for (size_t r = 0; r < effectTimes.size(); ++r) differences.push_back(filterTimes[r] - effectTimes[r]);
+    const double d = Median(differences);
     std::printf("frei0r filter at %dx%d (%s clock, median of %d rounds, order alternating)\n", kSize.width,
                 kSize.height, o.singleThread ? "process CPU" : "wall", o.frames);
     std::printf("  effect frame (FFGL host, texture on the GPU)  %8.1f ms\n", e * 1e3);
     std::printf("  f0r_update (upload, frame, read back)         %8.1f ms\n", f * 1e3);
-    std::printf("  the filter's own cost: %+.1f ms, %+.1f %% of the effect's frame\n", (f - e) * 1e3,
-                e > 0 ? (f / e - 1.0) * 100.0 : 0.0);
+    std::printf("  minimum: effect %.1f ms, f0r_update %.1f ms\n", Minimum(effectTimes) * 1e3,
+                Minimum(filterTimes) * 1e3);
+    std::printf("  the filter's own cost (median of the rounds' differences): %+.1f ms, %+.1f %% of the effect's frame\n",
+                d * 1e3, e > 0 ? d / e * 100.0 : 0.0);
     return 0;
 }
 #endif

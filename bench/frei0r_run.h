@@ -6,7 +6,8 @@
 //   frei0r  one f0r_update of quor_vantor.so on the frame in memory (RGBA, straight alpha, top
 //           row first): upload through a pixel buffer, the same frame, read back, in the
 //           filter's own context.
-// Medians of N rounds (--frames), and the filter's own cost as a share of the effect's frame.
+// Medians and minima of N rounds (--frames), and the filter's own cost: the median of the
+// rounds' differences, as a share of the effect's median frame.
 #pragma once
 
 #include "bench/bench_options.h"
