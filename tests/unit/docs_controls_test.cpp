@@ -131,11 +131,9 @@ TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
     }
 }
 
-// README.txt of the package: one entry "- Name: ..." per control, continued on indented lines,
-// in the section whose heading (a line underlined with dashes) starts with "Controls".
-TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
+void CheckPackageReadme(const std::string& path) {
     const std::vector<Control> controls = HostControls();
-    const std::vector<std::string> lines = Lines(std::string(QV_SOURCE_DIR) + "/packaging/windows/README.txt");
+    const std::vector<std::string> lines = Lines(path);
     std::vector<std::string> entries;
     bool inSection = false;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -153,7 +151,7 @@ TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
         else if (line.rfind("  ", 0) == 0 && !entries.empty())
             entries.back() += " " + Trim(line);
     }
-    ASSERT_EQ(entries.size(), controls.size()) << "one entry per control in packaging/windows/README.txt";
+    ASSERT_EQ(entries.size(), controls.size()) << "one entry per control in " << path;
     for (size_t i = 0; i < controls.size(); ++i) {
         const Control& c = controls[i];
         const std::string& entry = entries[i];
@@ -165,6 +163,15 @@ TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
                 EXPECT_NE(entry.find(Quoted(label)), std::string::npos) << c.display << ": option " << label;
         }
         EXPECT_NE(entry.find("default " + c.defaultText + "."), std::string::npos) << c.display << ": " << entry;
+    }
+}
+
+// README.txt of the packages (Windows, Linux): one entry "- Name: ..." per control, continued on
+// indented lines, in the section whose heading (a line underlined with dashes) starts with "Controls".
+TEST(DocsControls, PackageReadmesListEveryControlInHostOrder) {
+    for (const char* package : {"windows", "linux"}) {
+        SCOPED_TRACE(package);
+        CheckPackageReadme(std::string(QV_SOURCE_DIR) + "/packaging/" + package + "/README.txt");
     }
 }
 
