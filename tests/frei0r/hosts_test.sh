@@ -53,17 +53,23 @@ run_host() {
     ffmpeg)
       local filter="frei0r=filter_name=quor_vantor"
       [ -n "$controls" ] && filter="$filter:filter_params=$controls"
-      ffmpeg -v error -framerate $fps -start_number 0 -i "$in/%04d.png" -vf "$filter" -pix_fmt rgba \
+      timeout 120 ffmpeg -v error -framerate $fps -start_number 0 -i "$in/%04d.png" -vf "$filter" -pix_fmt rgba \
         -start_number 0 "$out/%04d.png" ;;
     melt)
-      local named=()
+      local named=() attempt
       [ -n "$controls" ] && IFS=';' read -r -a named <<< "$controls"
-      melt -silent -profile "$work/profile" "pixbuf:$in/%04d.png" begin=0 ttl=1 in=0 out=$((frames - 1)) \
-        -filter frei0r.quor_vantor "${named[@]}" \
-        -consumer "avformat:$out/%04d.png" vcodec=png pix_fmt=rgba start_number=0 ${extra:-real_time=-1} \
-        2>&1 | grep -v -e LADSPA -e "^$" ;;
+      # melt has been seen (once, under load) to sit idle before its first frame with every
+      # thread but its main one gone: a stall is cut short and tried once more.
+      for attempt in 1 2; do
+        timeout 60 melt -silent -profile "$work/profile" "pixbuf:$in/%04d.png" begin=0 ttl=1 in=0 out=$((frames - 1)) \
+          -filter frei0r.quor_vantor "${named[@]}" \
+          -consumer "avformat:$out/%04d.png" vcodec=png pix_fmt=rgba start_number=0 ${extra:-real_time=-1} \
+          < /dev/null 2>&1 | grep -v -e LADSPA -e "^$"
+        [ "${PIPESTATUS[0]}" -eq 124 ] && [ -z "$(ls -A "$out")" ] || break
+        echo "note: melt stalled before its first frame; once more"
+      done ;;
     gst)
-      gst-launch-1.0 -q multifilesrc location="$in/%04d.png" index=0 stop-index=$((frames - 1)) \
+      timeout 120 gst-launch-1.0 -q multifilesrc location="$in/%04d.png" index=0 stop-index=$((frames - 1)) \
         caps="image/png,framerate=$fps/1" ! pngdec ! videoconvert ! video/x-raw,format=RGBA \
         ! frei0r-filter-quor-vantor ! videoconvert ! pngenc ! multifilesink location="$out/%04d.png" ;;
   esac

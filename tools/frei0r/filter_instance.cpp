@@ -57,6 +57,7 @@ FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height)
         sliders_.push_back(c.Normalised(c.info.defaultValue));
         elements_.push_back(c.ElementOf(c.info.defaultValue));
         names_.push_back(c.IsOption() && !c.info.elementNames.empty() ? c.info.elementNames[elements_.back()] : "");
+        changed_.push_back(false);
     }
 }
 
@@ -116,6 +117,7 @@ bool FilterInstance::Start(std::string* error) {
 }
 
 void FilterInstance::Apply(int index) {
+    changed_[index] = false;
     if (!effect_) return;
     const Control& c = plugin_.Controls()[index];
     if (c.IsOption()) {
@@ -134,18 +136,17 @@ void FilterInstance::SetControl(int index, const void* value) {
     const Control& c = controls[index];
     if (c.IsOption()) {
         const int e = c.FindElement(*static_cast<const char* const*>(value));
-        if (e < 0) return;
+        if (e < 0 || e == elements_[index]) return;
         elements_[index] = e;
         names_[index] = c.info.elementNames[e];
     } else {
         const double v = *static_cast<const double*>(value);
         if (std::isnan(v)) return;
-        sliders_[index] = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+        const double clamped = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+        if (clamped == sliders_[index]) return;
+        sliders_[index] = clamped;
     }
-    // Set now, with the context current: the effect may touch GL when a control changes.
-    std::string error;
-    CurrentScope scope(gl_, context_, &error);
-    if (scope.Current()) Apply(index);
+    changed_[index] = true;
 }
 
 void FilterInstance::GetControl(int index, void* value) const {
@@ -166,6 +167,8 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
         CurrentScope scope(gl_, context_, &error);
         if (scope.Current()) {
             ok = (now.restart || !effect_) ? Start(&error) : true;
+            for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
+                if (changed_[i]) Apply(i);
             if (ok && !transfer_->Upload(in)) {
                 ok = false;
                 error = "cannot upload the frame";

@@ -28,7 +28,8 @@ public:
     FilterInstance& operator=(const FilterInstance&) = delete;
 
     // frei0r's parameter calls: `value` points at a double (sliders) or a char* (options).
-    // Bad indices, NaN and unknown names are ignored, numbers clamped to [0, 1].
+    // Bad indices, NaN and unknown names are ignored, numbers clamped to [0, 1]. A change
+    // reaches the effect at the next frame (hosts such as MLT set every control every frame).
     void SetControl(int index, const void* value);
     void GetControl(int index, void* value) const;
 
@@ -51,6 +52,7 @@ private:
     std::vector<double> sliders_;     // per control: the normalised value (sliders)
     std::vector<int> elements_;       // per control: the element index (options)
     std::vector<std::string> names_;  // per control: the element's name, for GetControl
+    std::vector<bool> changed_;       // per control: set since the effect last got it
     bool failureReported_ = false;
 };
 

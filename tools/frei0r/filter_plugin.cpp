@@ -59,8 +59,10 @@ int Control::ElementOf(float value) const {
 }
 
 bool FilterPlugin::Open(std::string* error) {
-    if (!host_.Attach(plugMain, SetLogCallback, error)) return false;
+    // No checks, not even around initialising: a host may have its own context current on
+    // this thread, and a check would read it (and put right what it did not like).
     host_.SetStateChecks(false);
+    if (!host_.Attach(plugMain, SetLogCallback, error)) return false;
     const std::vector<qvhost::ParameterInfo> infos = host_.Parameters();
     if (static_cast<int>(infos.size()) != kControlCount) {
         *error = "the effect has " + std::to_string(infos.size()) + " controls, the filter describes " +
