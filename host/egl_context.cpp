@@ -103,7 +103,7 @@ HeadlessGL::~HeadlessGL() {
     for (Slot& slot : contexts_) {
         if (slot.context) eglDestroyContext(display, slot.context);
     }
-    ReleaseDisplay(display, kTerminateDisplay);
+    ReleaseDisplay(display, kTerminateDisplay && terminate_ == Terminate::WithLastUser);
 }
 
 // The first hardware EGL device whose display initialises and makes an OpenGL 4.1 core
@@ -133,7 +133,7 @@ bool HeadlessGL::OpenDeviceDisplay() {
             displayKind_ = "EGL device";
             return true;
         }
-        ReleaseDisplay(display, kTerminateDisplay);
+        ReleaseDisplay(display, kTerminateDisplay && terminate_ == Terminate::WithLastUser);
     }
     return false;
 }

@@ -17,8 +17,14 @@ class HeadlessGL {
 public:
     using ContextId = int;  // index handed out by CreateContext; -1 = none
     enum class Displays { Surfaceless, GpuFirst };
+    // Whether the last HeadlessGL of this copy of the library using a display terminates it.
+    // A library inside another program's process keeps it: EGL hands the same display to
+    // everyone in the process (the host, other filters, another copy of this library), and a
+    // terminate would end it for all of them.
+    enum class Terminate { WithLastUser, Never };
 
-    explicit HeadlessGL(Displays displays = Displays::Surfaceless) : displays_(displays) {}
+    explicit HeadlessGL(Displays displays = Displays::Surfaceless, Terminate terminate = Terminate::WithLastUser)
+        : displays_(displays), terminate_(terminate) {}
     ~HeadlessGL();  // releases the current context, destroys every context, terminates EGL
     HeadlessGL(const HeadlessGL&) = delete;
     HeadlessGL& operator=(const HeadlessGL&) = delete;
@@ -53,6 +59,7 @@ private:
     };
     bool OpenDeviceDisplay();
     Displays displays_;
+    Terminate terminate_;
     const char* displayKind_ = "none";
     void* display_ = nullptr;     // EGLDisplay
     std::vector<Slot> contexts_;

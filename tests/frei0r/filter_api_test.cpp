@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/animated_sample.h"
+#include "host/egl_context.h"
 #include "tools/frei0r/frei0r_library.h"
 
 namespace {
@@ -175,6 +176,34 @@ TEST(Frei0rFilter, ASeekStartsTheHistoriesAfresh) {
         EXPECT_NE(afterSeek, last) << seek.what;
         EXPECT_EQ(afterSeek, fresh.Frame(seek.frame, seek.seconds)) << seek.what;
     }
+}
+
+// Its context is current only inside its calls: afterwards the thread has again what it had
+// before, none or the host's own context (an editor drawing with GL on the same thread).
+TEST(Frei0rFilter, LeavesTheThreadsContextAsItFoundIt) {
+    ASSERT_TRUE(Filter().ready);
+    qvhost::HeadlessGL hostGl;
+    std::string error;
+    const qvhost::HeadlessGL::ContextId hostContext = hostGl.CreateContext(&error);
+    ASSERT_GE(hostContext, 0) << error;
+    for (const bool hostCurrent : {false, true}) {
+        SCOPED_TRACE(hostCurrent ? "the host's context current" : "no context current");
+        if (hostCurrent) {
+            ASSERT_TRUE(hostGl.MakeCurrent(hostContext, &error)) << error;
+        }
+        void* const before = qvhost::CurrentContextKey();
+        EXPECT_EQ(before, hostCurrent ? hostGl.NativeContext(hostContext) : nullptr);
+        {
+            Instance i;
+            EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_construct";
+            i.Set(kPalette, "Thermal");
+            EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_set_param_value";
+            i.Frame(0, 0.0);
+            EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_update";
+        }
+        EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_destruct";
+    }
+    hostGl.ReleaseCurrent();
 }
 
 }  // namespace

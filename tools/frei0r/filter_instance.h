@@ -44,7 +44,7 @@ private:
 
     FilterPlugin& plugin_;
     int width_, height_;
-    qvhost::HeadlessGL gl_{qvhost::HeadlessGL::Displays::GpuFirst};
+    qvhost::HeadlessGL gl_{qvhost::HeadlessGL::Displays::GpuFirst, qvhost::HeadlessGL::Terminate::Never};
     qvhost::HeadlessGL::ContextId context_ = -1;
     std::unique_ptr<PixelTransfer> transfer_;  // made and destroyed with the context current
     std::unique_ptr<qvhost::PluginInstance> effect_;
