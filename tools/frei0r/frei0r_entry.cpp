@@ -17,6 +17,9 @@ extern "C" {
 #include <frei0r.h>
 }
 
+// Everything else in the library is hidden (frei0r.map).
+#define QV_FREI0R_EXPORT __attribute__((visibility("default")))
+
 namespace {
 
 qvfrei0r::FilterPlugin gPlugin;
@@ -33,7 +36,7 @@ void Complain(const std::string& line) { std::fprintf(stderr, "Quor Vantor (frei
 
 extern "C" {
 
-__attribute__((visibility("default"))) int f0r_init() {
+QV_FREI0R_EXPORT int f0r_init() {
     if (gOpen) return 1;
     try {
         // The effect's frame clock follows the host time (the clip's), not the wall clock.
@@ -47,12 +50,12 @@ __attribute__((visibility("default"))) int f0r_init() {
     return gOpen ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) void f0r_deinit() {
+QV_FREI0R_EXPORT void f0r_deinit() {
     if (gOpen) gPlugin.Close();
     gOpen = false;
 }
 
-__attribute__((visibility("default"))) void f0r_get_plugin_info(f0r_plugin_info_t* info) {
+QV_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     if (info == nullptr) return;
     info->name = "Quor Vantor";
     info->author = "Quor Vantor";
@@ -65,7 +68,7 @@ __attribute__((visibility("default"))) void f0r_get_plugin_info(f0r_plugin_info_
     info->explanation = "Thermal-camera false colour that can follow a keyed performer (input alpha is the key)";
 }
 
-__attribute__((visibility("default"))) void f0r_get_param_info(f0r_param_info_t* info, int index) {
+QV_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) {
     if (info == nullptr || !gOpen || index < 0 || index >= static_cast<int>(gPlugin.Controls().size())) return;
     const qvfrei0r::Control& c = gPlugin.Controls()[index];
     info->name = c.name;
@@ -73,7 +76,7 @@ __attribute__((visibility("default"))) void f0r_get_param_info(f0r_param_info_t*
     info->explanation = c.explanation;
 }
 
-__attribute__((visibility("default"))) f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
+QV_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
     if (!gOpen) {
         Complain("not initialised (f0r_init failed)");
         return nullptr;
@@ -91,14 +94,14 @@ __attribute__((visibility("default"))) f0r_instance_t f0r_construct(unsigned int
     }
 }
 
-__attribute__((visibility("default"))) void f0r_destruct(f0r_instance_t instance) {
+QV_FREI0R_EXPORT void f0r_destruct(f0r_instance_t instance) {
     try {
         delete AsInstance(instance);
     } catch (...) {
     }
 }
 
-__attribute__((visibility("default"))) void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int index) {
+QV_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int index) {
     if (instance == nullptr) return;
     try {
         AsInstance(instance)->SetControl(index, param);
@@ -106,12 +109,12 @@ __attribute__((visibility("default"))) void f0r_set_param_value(f0r_instance_t i
     }
 }
 
-__attribute__((visibility("default"))) void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int index) {
+QV_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int index) {
     if (instance == nullptr) return;
     AsInstance(instance)->GetControl(index, param);
 }
 
-__attribute__((visibility("default"))) void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe,
+QV_FREI0R_EXPORT void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe,
                                                        uint32_t* outframe) {
     if (instance == nullptr) return;
     try {
@@ -120,7 +123,7 @@ __attribute__((visibility("default"))) void f0r_update(f0r_instance_t instance, 
     }
 }
 
-__attribute__((visibility("default"))) void f0r_update2(f0r_instance_t instance, double time, const uint32_t* inframe1,
+QV_FREI0R_EXPORT void f0r_update2(f0r_instance_t instance, double time, const uint32_t* inframe1,
                                                         const uint32_t*, const uint32_t*, uint32_t* outframe) {
     f0r_update(instance, time, inframe1, outframe);
 }
