@@ -9,6 +9,7 @@ void Usage(FILE* out) {
                  "usage: qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]\n"
                  "                [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
                  "       qv-bench --live [--quick] [--single-thread] [--live-case K] [--plugin ...]\n"
+                 "       qv-bench --frei0r [--single-thread] [--frames N] [--filter path/quor_vantor.so]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
                  "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
                  "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
@@ -25,7 +26,9 @@ void Usage(FILE* out) {
                  "  --live        controls turned live: instantiate, first frame, the change frame and the\n"
                  "                slowest frame of the 4 s after it, per change, at 640x360, under the no-op\n"
                  "                driver and on llvmpipe (--quick: no-op only), disk cache off and warm\n"
-                 "  --live-case K only the K-th change (from 0)\n");
+                 "  --live-case K only the K-th change (from 0)\n"
+                 "  --frei0r      the frei0r filter's own cost (upload, read back) over the effect's frame\n"
+                 "                at 1920x1080 (--filter: the filter, default the one built in this tree)\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -66,6 +69,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->gpuOnly = true;
         } else if (arg == "--debris") {
             o->debris = true;
+        } else if (arg == "--frei0r") {
+            o->frei0rRun = true;
+        } else if (arg == "--filter" && i + 1 < argc) {
+            o->frei0r = argv[++i];
         } else if (arg == "--live") {
             o->live = true;
         } else if (arg == "--live-case") {

@@ -18,6 +18,12 @@ struct Options {
     bool singleThread = false; // llvmpipe draws on the calling thread; frames timed on the CPU clock
     bool gpuOnly = false;      // no CPU and stage runs: for quick before/after comparisons
     bool live = false;         // the live-change run instead (bench/live_change_run.h)
+    bool frei0rRun = false;    // the frei0r filter's cost instead (bench/frei0r_run.h)
+#ifdef QV_FREI0R_PATH
+    std::string frei0r = QV_FREI0R_PATH;
+#else
+    std::string frei0r;
+#endif
     int liveCase = -1;         // --live: only this case; internal with --live-child
     int liveChild = -1;        // internal: this process runs that live case
 };

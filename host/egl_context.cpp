@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <mutex>
 
 namespace qvhost {
@@ -25,12 +27,39 @@ void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-// EGL hands out one display per platform and a terminate ends it for everyone: count the
-// HeadlessGL objects using it and terminate with the last one.
-std::atomic<int> gDisplayUsers{0};
+// EGL hands out one display per platform and device, and a terminate ends it for everyone:
+// count the HeadlessGL objects using each and terminate with the last one. The lock keeps an
+// initialise on one thread from meeting the last user's terminate on another.
+std::mutex gDisplayMutex;
+std::map<void*, int> gDisplayUsers;
 
-// glewInit fills process-wide entry points: one thread at a time.
+// glewInit fills process-wide entry points, the same for every context under libglvnd: once,
+// so that no thread writes them while another calls GL through them.
 std::mutex gGlewMutex;
+std::atomic<bool> gGlewLoaded{false};
+
+bool InitialiseDisplay(EGLDisplay display) {
+    std::lock_guard<std::mutex> lock(gDisplayMutex);
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return false;
+    ++gDisplayUsers[display];
+    return true;
+}
+
+void ReleaseDisplay(EGLDisplay display, bool terminate) {
+    std::lock_guard<std::mutex> lock(gDisplayMutex);
+    if (--gDisplayUsers[display] == 0) {
+        gDisplayUsers.erase(display);
+        if (terminate) eglTerminate(display);
+    }
+}
+
+const EGLint kContextAttributes[] = {
+    EGL_CONTEXT_MAJOR_VERSION, 4,
+    EGL_CONTEXT_MINOR_VERSION, 1,
+    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+    EGL_NONE,
+};
 
 // A terminate unloads Mesa's driver: under AddressSanitizer the display stays open until exit
 // (host/address_sanitizer.h says why).
@@ -74,11 +103,44 @@ HeadlessGL::~HeadlessGL() {
     for (Slot& slot : contexts_) {
         if (slot.context) eglDestroyContext(display, slot.context);
     }
-    if (--gDisplayUsers == 0 && kTerminateDisplay) eglTerminate(display);
+    ReleaseDisplay(display, kTerminateDisplay && terminate_ == Terminate::WithLastUser);
+}
+
+// The first hardware EGL device whose display initialises and makes an OpenGL 4.1 core
+// context. Mesa lists its software renderer as a device too: that one is left to the
+// surfaceless platform.
+bool HeadlessGL::OpenDeviceDisplay() {
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto deviceString =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (queryDevices == nullptr || deviceString == nullptr || getPlatformDisplay == nullptr) return false;
+    EGLDeviceEXT devices[8];
+    EGLint count = 0;
+    if (!queryDevices(8, devices, &count)) return false;
+    for (EGLint i = 0; i < count; ++i) {
+        const char* extensions = deviceString(devices[i], EGL_EXTENSIONS);
+        if (extensions != nullptr && std::strstr(extensions, "EGL_MESA_device_software") != nullptr) continue;
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+        if (display == EGL_NO_DISPLAY || !InitialiseDisplay(display)) continue;
+        EGLContext probe = EGL_NO_CONTEXT;
+        if (eglBindAPI(EGL_OPENGL_API))
+            probe = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes);
+        if (probe != EGL_NO_CONTEXT) {
+            eglDestroyContext(display, probe);
+            display_ = display;
+            displayKind_ = "EGL device";
+            return true;
+        }
+        ReleaseDisplay(display, kTerminateDisplay && terminate_ == Terminate::WithLastUser);
+    }
+    return false;
 }
 
 bool HeadlessGL::OpenDisplay(std::string* error) {
     if (display_ != nullptr) return true;
+    if (displays_ == Displays::GpuFirst && OpenDeviceDisplay()) return true;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
@@ -91,13 +153,12 @@ bool HeadlessGL::OpenDisplay(std::string* error) {
                             "; are libegl-mesa0 and libgl1-mesa-dri installed?");
         return false;
     }
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) {
+    if (!InitialiseDisplay(display)) {
         SetError(error, EglErrorText("eglInitialize"));
         return false;
     }
     display_ = display;
-    ++gDisplayUsers;
+    displayKind_ = "Mesa surfaceless";
     return true;
 }
 
@@ -115,19 +176,13 @@ HeadlessGL::ContextId HeadlessGL::CreateContext(std::string* error, ContextId sh
         SetError(error, EglErrorText("eglBindAPI(EGL_OPENGL_API)"));
         return -1;
     }
-    const EGLint attributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION, 4,
-        EGL_CONTEXT_MINOR_VERSION, 1,
-        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-        EGL_NONE,
-    };
     // Surfaceless contexts need no config (EGL_KHR_no_config_context).
-    EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, share, attributes);
+    EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, share, kContextAttributes);
     if (context == EGL_NO_CONTEXT) {
         SetError(error, EglErrorText("eglCreateContext (OpenGL 4.1 core, no config)"));
         return -1;
     }
-    contexts_.push_back(Slot{context, false});
+    contexts_.push_back(Slot{context});
     return static_cast<ContextId>(contexts_.size() - 1);
 }
 
@@ -140,10 +195,12 @@ bool HeadlessGL::MakeCurrent(ContextId id, std::string* error) {
         SetError(error, EglErrorText("eglMakeCurrent (no surface)"));
         return false;
     }
-    if (!contexts_[id].glewDone) {
+    if (!gGlewLoaded.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(gGlewMutex);
-        if (!LoadGlFunctions(error)) return false;
-        contexts_[id].glewDone = true;
+        if (!gGlewLoaded.load(std::memory_order_relaxed)) {
+            if (!LoadGlFunctions(error)) return false;
+            gGlewLoaded.store(true, std::memory_order_release);
+        }
     }
     return true;
 }

@@ -9,6 +9,31 @@ Image::Image(int w, int h, Alpha a, Origin o)
     : width(w), height(h), alpha(a), origin(o),
       rgba(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4, 0) {}
 
+void PremultiplyRow(const uint8_t* in, uint8_t* out, int pixels) {
+    for (int i = 0; i < pixels * 4; i += 4) {
+        const unsigned a = in[i + 3];
+        if (a == 255) {
+            if (out != in) std::memcpy(out + i, in + i, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) out[i + c] = static_cast<uint8_t>((in[i + c] * a + 127) / 255);
+        out[i + 3] = static_cast<uint8_t>(a);
+    }
+}
+
+void UnpremultiplyRow(const uint8_t* in, uint8_t* out, int pixels) {
+    for (int i = 0; i < pixels * 4; i += 4) {
+        const unsigned a = in[i + 3];
+        if (a == 255) {
+            if (out != in) std::memcpy(out + i, in + i, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            out[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (in[i + c] * 255u + a / 2) / a));
+        out[i + 3] = static_cast<uint8_t>(a);
+    }
+}
+
 Image Converted(const Image& image, Alpha alpha, Origin origin) {
     Image out(image.width, image.height, alpha, origin);
     const size_t rowBytes = static_cast<size_t>(image.width) * 4;
@@ -17,16 +42,10 @@ Image Converted(const Image& image, Alpha alpha, Origin origin) {
         std::memcpy(out.rgba.data() + rowBytes * y, image.rgba.data() + rowBytes * srcRow, rowBytes);
     }
     if (alpha == image.alpha) return out;
-    for (size_t i = 0; i < out.rgba.size(); i += 4) {
-        uint8_t* p = &out.rgba[i];
-        const unsigned a = p[3];
-        for (int c = 0; c < 3; ++c) {
-            if (alpha == Alpha::Premultiplied) {
-                p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
-            } else {
-                p[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
-            }
-        }
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = out.rgba.data() + rowBytes * y;
+        if (alpha == Alpha::Premultiplied) PremultiplyRow(row, row, image.width);
+        else UnpremultiplyRow(row, row, image.width);
     }
     return out;
 }

@@ -28,6 +28,11 @@ struct Image {
     const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
+// One row of `pixels` RGBA8 pixels from straight to premultiplied alpha and back, with the
+// rounding Converted uses; `in` and `out` may be the same row.
+void PremultiplyRow(const uint8_t* in, uint8_t* out, int pixels);
+void UnpremultiplyRow(const uint8_t* in, uint8_t* out, int pixels);
+
 // Returns a copy in the requested convention (flips rows, premultiplies or un-premultiplies
 // with rounding as needed). Premultiplying then un-premultiplying is exact where alpha = 255
 // and loses colour precision as alpha goes to 0 (colour is 0 where alpha is 0).

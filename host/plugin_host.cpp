@@ -125,12 +125,25 @@ bool PluginHost::Load(const std::string& path, std::string* error, bool initiali
         return false;
     }
     library_ = library;
-    plugMain_ = plugMain;
-    setLogCallback_ = setLog;
     path_ = path;
+    if (!Attach(plugMain, setLog, error, initialise)) {
+        if (error) *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool PluginHost::Attach(FFPlugMainFunc plugMain, FFSetLogCallbackFunc setLogCallback, std::string* error,
+                        bool initialise) {
+    if (plugMain == nullptr || setLogCallback == nullptr) {
+        SetError(error, "no plugMain or SetLogCallback to attach");
+        return false;
+    }
+    plugMain_ = plugMain;
+    setLogCallback_ = setLogCallback;
     SetLogCallback(PrintPluginLog);
     if (initialise && !Initialise()) {
-        SetError(error, path + ": initialise (code 34) failed");
+        SetError(error, "initialise (code 34) failed");
         Unload();
         return false;
     }
@@ -138,9 +151,9 @@ bool PluginHost::Load(const std::string& path, std::string* error, bool initiali
 }
 
 void PluginHost::Unload() {
-    if (library_ == nullptr) return;
+    if (plugMain_ == nullptr) return;
     Deinitialise();  // also when a query re-created the prototype after an earlier code 2
-    CloseSharedLibrary(library_);
+    if (library_ != nullptr) CloseSharedLibrary(library_);
     library_ = nullptr;
     plugMain_ = nullptr;
     setLogCallback_ = nullptr;
@@ -149,6 +162,7 @@ void PluginHost::Unload() {
 
 FFMixed PluginHost::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) {
     if (plugMain_ == nullptr) return FFMixedFromUInt(FF_FAIL);
+    if (!stateChecks_) return plugMain_(code, input, instance);
     contract_.Before();
     const FFMixed result = plugMain_(code, input, instance);
     contract_.After(FunctionCodeName(code));
@@ -165,6 +179,7 @@ FFMixed PluginHost::CallPointer(FFUInt32 code, const void* pointer, FFInstanceID
 
 void PluginHost::SetLogCallback(FFLogCallback callback) {
     if (setLogCallback_ == nullptr) return;
+    if (!stateChecks_) return setLogCallback_(callback);
     contract_.Before();
     setLogCallback_(callback);
     contract_.After("SetLogCallback");

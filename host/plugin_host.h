@@ -55,6 +55,9 @@ public:
     // dlopen + dlsym, installs a log callback (prints to stderr) and, unless told not to,
     // initialises the plug-in (code 34).
     bool Load(const std::string& path, std::string* error, bool initialise = true);
+    // The same for a plug-in linked into the calling module: its entry points as they are.
+    bool Attach(FFPlugMainFunc plugMain, FFSetLogCallbackFunc setLogCallback, std::string* error,
+                bool initialise = true);
     // Deinitialises (code 2, which drops a prototype any query made) and dlcloses. Instances must be gone first.
     void Unload();
     bool Loaded() const { return plugMain_ != nullptr; }
@@ -87,6 +90,12 @@ public:
     // Code 18 with the viewport (0, 0, width, height). Null on failure (reason in *error).
     std::unique_ptr<PluginInstance> Instantiate(int width, int height, std::string* error = nullptr);
 
+    // Whether every call is followed by the context-state contract check (on by default). A
+    // host that only drives the plug-in turns it off: the check costs time, and with it off
+    // calls on different instances share no state of this object and may come from several
+    // threads at once.
+    void SetStateChecks(bool on) { stateChecks_ = on; }
+
     // Contract violations found after calls so far (each names the call and the state).
     const std::vector<std::string>& Violations() const { return contract_.Violations(); }
     void ClearViolations() { contract_.ClearViolations(); }
@@ -97,6 +106,7 @@ private:
     FFPlugMainFunc plugMain_ = nullptr;
     FFSetLogCallbackFunc setLogCallback_ = nullptr;
     bool initialised_ = false;
+    bool stateChecks_ = true;
     std::string path_;
     GlStateContract contract_;
 };

@@ -11,6 +11,7 @@ render=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri  # headless EGL + llvmpipe
   libpng-dev                               # PNG in and out for the render tool
   ffmpeg                                   # video and image sequences in and out of qv-render
+  frei0r-plugins-dev                       # frei0r.h for the frei0r filter
 )
 live=(
   libglfw3-dev libimgui-dev                # qv-live's window and control panel
@@ -22,6 +23,8 @@ test=(
   clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
   zip unzip                                # the Windows download archive and its check
   xdotool                                  # keys pressed in qv-live's window by its tests
+  melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
 )
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The ThreadSanitizer leg of the tests: builds the plug-in and the two-thread host
-# (tests/threads, qv-two-threads) with clang -fsanitize=thread in build-tsan, only those two
-# targets, and runs the host: two render threads, each in its own EGL context, making,
-# rendering, changing and destroying instances at once, with the performance log and the pass
-# timing on, so their process-wide state is raced too. Any report fails the run (exit code 66);
+# (tests/threads, qv-two-threads), the frei0r filter and its two-instance host (tests/frei0r,
+# qv-frei0r-threads) with clang -fsanitize=thread in build-tsan, only those targets, and runs
+# the hosts: two render threads, each in its own EGL context, making, rendering, changing and
+# destroying instances at once, with the performance log and the pass timing on, so their
+# process-wide state is raced too; then two frei0r instances made and driven on two threads at
+# once, each with the context it owns. Any report fails the run (exit code 66);
 # tests/sanitizers/tsan.supp drops reports inside Mesa's driver only.
 # The host executable carries the static TSan runtime and the plug-in is left with undefined
 # symbols that resolve to it (clang 14's shared runtime crashes at start).
@@ -15,7 +17,7 @@ start=$SECONDS
 CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DQV_SANITIZE=ON -DQV_SANITIZERS=thread -DQV_BUILD_BENCH=OFF > /dev/null
-cmake --build build-tsan -j"$(nproc)" --target QuorVantor qv-two-threads
+cmake --build build-tsan -j"$(nproc)" --target QuorVantor qv-two-threads quor_vantor qv-frei0r-threads
 echo "thread sanitizer build: $((SECONDS - start)) s"
 start=$SECONDS
 # The performance log writes into a folder of the build tree, never the user's.
@@ -25,4 +27,6 @@ mkdir -p "$perf_home/Documents/QuorFX"
 FX_PERF=1 FX_PASS_TIMES=1 XDG_DOCUMENTS_DIR="$perf_home/Documents" \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
   build-tsan/tests/threads/qv-two-threads
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
+  build-tsan/tests/frei0r/qv-frei0r-threads --frames 6
 echo "thread sanitizer run: $((SECONDS - start)) s"

@@ -1,4 +1,5 @@
-# Fails unless the dynamic symbol table of LIBRARY defines exactly plugMain and SetLogCallback.
+# Fails unless the dynamic symbol table of LIBRARY defines exactly EXPECTED (a sorted list;
+# default plugMain and SetLogCallback).
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -10,6 +11,9 @@ foreach(line IN LISTS lines)
   list(APPEND exported "${symbol}")
 endforeach()
 list(SORT exported)
-if(NOT exported STREQUAL "SetLogCallback;plugMain")
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "SetLogCallback;plugMain")
+endif()
+if(NOT exported STREQUAL EXPECTED)
   message(FATAL_ERROR "unexpected exports: ${exported}")
 endif()

@@ -1,17 +1,20 @@
 // Proves that the two documents a VJ reads, README.md's "Controls" section (its tables, grouped
 // by what the controls need) and the Windows package's README.txt (its "Controls" section),
 // describe exactly the controls the host is shown, in the host's order,
-// with the host's display names, option labels, ranges and defaults.
+// with the host's display names, option labels, ranges and defaults; and that the frei0r filter
+// explains its controls in README.md's words.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <regex>
 #include <vector>
 
 #include "platform/ffgl.h"
 #include "platform/ffgl_dispatch.h"
+#include "tools/frei0r/control_texts.h"
 
 namespace {
 
@@ -79,9 +82,7 @@ std::string Quoted(const std::string& s) {
 
 // README.md: the rows "| **Name** | kind and range | default | what it does |" of the tables
 // headed "| Control |" between the heading "## Controls" and the next "## " heading.
-TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
-    const std::vector<Control> controls = HostControls();
-    ASSERT_EQ(controls.size(), 22u);
+std::vector<std::vector<std::string>> ReadmeControlRows() {
     std::vector<std::vector<std::string>> rows;
     bool inSection = false, inTable = false;
     for (const std::string& line : Lines(std::string(QV_SOURCE_DIR) + "/README.md")) {
@@ -98,6 +99,20 @@ TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
         for (std::string cell; std::getline(ss, cell, '|');) cells.push_back(Trim(cell));
         rows.push_back(cells);
     }
+    return rows;
+}
+
+// Markdown to plain text as far as the tables use it: links keep their text, no bold or code marks.
+std::string PlainText(const std::string& markdown) {
+    std::string text = std::regex_replace(markdown, std::regex(R"(\[([^\]]*)\]\([^)]*\))"), "$1");
+    text = std::regex_replace(text, std::regex(R"(\*\*|`)"), "");
+    return text;
+}
+
+TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
+    const std::vector<Control> controls = HostControls();
+    ASSERT_EQ(controls.size(), 22u);
+    const std::vector<std::vector<std::string>> rows = ReadmeControlRows();
     ASSERT_EQ(rows.size(), controls.size()) << "one table row per control in README.md's Controls section";
     for (size_t i = 0; i < controls.size(); ++i) {
         const Control& c = controls[i];
@@ -116,11 +131,9 @@ TEST(DocsControls, ReadmeTablesListEveryControlInHostOrder) {
     }
 }
 
-// README.txt of the package: one entry "- Name: ..." per control, continued on indented lines,
-// in the section whose heading (a line underlined with dashes) starts with "Controls".
-TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
+void CheckPackageReadme(const std::string& path) {
     const std::vector<Control> controls = HostControls();
-    const std::vector<std::string> lines = Lines(std::string(QV_SOURCE_DIR) + "/packaging/windows/README.txt");
+    const std::vector<std::string> lines = Lines(path);
     std::vector<std::string> entries;
     bool inSection = false;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -138,7 +151,7 @@ TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
         else if (line.rfind("  ", 0) == 0 && !entries.empty())
             entries.back() += " " + Trim(line);
     }
-    ASSERT_EQ(entries.size(), controls.size()) << "one entry per control in packaging/windows/README.txt";
+    ASSERT_EQ(entries.size(), controls.size()) << "one entry per control in " << path;
     for (size_t i = 0; i < controls.size(); ++i) {
         const Control& c = controls[i];
         const std::string& entry = entries[i];
@@ -150,6 +163,29 @@ TEST(DocsControls, PackageReadmeListsEveryControlInHostOrder) {
                 EXPECT_NE(entry.find(Quoted(label)), std::string::npos) << c.display << ": option " << label;
         }
         EXPECT_NE(entry.find("default " + c.defaultText + "."), std::string::npos) << c.display << ": " << entry;
+    }
+}
+
+// README.txt of the packages (Windows, Linux): one entry "- Name: ..." per control, continued on
+// indented lines, in the section whose heading (a line underlined with dashes) starts with "Controls".
+TEST(DocsControls, PackageReadmesListEveryControlInHostOrder) {
+    for (const char* package : {"windows", "linux"}) {
+        SCOPED_TRACE(package);
+        CheckPackageReadme(std::string(QV_SOURCE_DIR) + "/packaging/" + package + "/README.txt");
+    }
+}
+
+// The frei0r filter lists the host's controls in its order under the names the host shows,
+// each explained in README.md's words (its "What it does" cell without the Markdown).
+TEST(DocsControls, Frei0rControlsAreTheHostsWithTheReadmesWords) {
+    const std::vector<Control> controls = HostControls();
+    const std::vector<std::vector<std::string>> rows = ReadmeControlRows();
+    ASSERT_EQ(static_cast<size_t>(qvfrei0r::kControlCount), controls.size());
+    ASSERT_EQ(rows.size(), controls.size());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(qvfrei0r::kControlTexts[i].name, controls[i].display) << "control " << i;
+        ASSERT_GE(rows[i].size(), 4u);
+        EXPECT_EQ(qvfrei0r::kControlTexts[i].explanation, PlainText(rows[i][3])) << controls[i].display;
     }
 }
 

@@ -341,13 +341,6 @@ RenderStatus OpenPictureInput(InputKind kind, const std::string& path, int width
 
 HostClock HostClockAt(long frame, const FrameRate& rate, float bpm) { return HostClockAtSeconds(rate.Seconds(frame), bpm); }
 
-HostClock HostClockAtSeconds(double seconds, float bpm) {
-    const double bars = seconds * bpm / 240.0;  // four beats to the bar
-    float phase = static_cast<float>(bars - std::floor(bars));
-    if (phase >= 1.0f) phase = 0.0f;  // a float just below a whole bar rounds up to 1
-    return {seconds, phase};
-}
-
 RenderStatus RunRender(const RenderRequest& request, const RenderCallbacks& callbacks, std::string* error) {
     error->clear();
     Session session(request, callbacks);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/animated_sample.h"
+#include "host/host_clock.h"
 #include "tools/render/contact_sheet.h"
 #include "tools/render/control_ramp.h"
 #include "tools/render/ffmpeg_pipe.h"
@@ -45,14 +46,8 @@ RenderStatus OpenPictureInput(InputKind kind, const std::string& path, int width
                               int* inputWidth, int* inputHeight, std::string* error);
 
 // What a host tells the plug-in before frame `frame` of a clip at `rate`: the time in
-// seconds (frame / rate) and the bar phase at `bpm` in 4/4 (fraction of the current bar).
-struct HostClock {
-    double seconds;
-    float barPhase;
-};
+// seconds (frame / rate) and the bar phase at `bpm` (host/host_clock.h).
 HostClock HostClockAt(long frame, const FrameRate& rate, float bpm);
-// The same at any time in seconds (a host that follows the wall clock).
-HostClock HostClockAtSeconds(double seconds, float bpm);
 
 struct RenderRequest {
     std::string plugin;  // path of the plug-in library (unused when a host is passed)

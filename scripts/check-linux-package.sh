@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks the archive scripts/package-linux.sh wrote: dist/QuorVantor-<version>-linux-x86_64.tar.gz
+# for the project version of build/ holds exactly one folder of that name with quor_vantor.so,
+# QuorVantor.so, README.txt (with that version) and LICENSE.txt; the two libraries export only
+# their hosts' entry points; every library they link to comes from a package README.txt tells
+# the user to install (or from the C and C++ runtimes every system has); and the unpacked filter
+# works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+fail() {
+  echo "check-linux-package: $*" >&2
+  exit 1
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+[ -n "$version" ] || fail "no project version in build/CMakeCache.txt"
+name=QuorVantor-$version-linux-x86_64
+archive=dist/$name.tar.gz
+[ -f "$archive" ] || fail "$archive is missing"
+entries=$(tar -tzf "$archive" | sort | tr '\n' ' ')
+expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/quor_vantor.so "
+[ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected \"$expected\""
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tar -xzf "$archive" -C "$work"
+dir=$work/$name
+
+grep -q "Version $version\." "$dir/README.txt" || fail "README.txt does not name version $version"
+grep -q "@" "$dir/README.txt" && fail "README.txt has an unfilled @...@ field"
+grep -q "MIT License" "$dir/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+
+exports() { nm -D --defined-only "$1" | awk '{print $3}' | sort | tr '\n' ' '; }
+[ "$(exports "$dir/QuorVantor.so")" = "SetLogCallback plugMain " ] || fail "QuorVantor.so exports $(exports "$dir/QuorVantor.so")"
+for symbol in $(exports "$dir/quor_vantor.so"); do
+  case $symbol in f0r_*) ;; *) fail "quor_vantor.so exports $symbol" ;; esac
+done
+
+# Every linked library: its Debian package must be on README.txt's install line.
+install_line=$(grep "apt-get install" "$dir/README.txt")
+for lib in "$dir/quor_vantor.so" "$dir/QuorVantor.so"; do
+  for needed in $(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    case $needed in libc.so.* | libm.so.* | ld-linux-* | libstdc++.so.* | libgcc_s.so.*) continue ;; esac
+    path=$(ldd "$lib" | awk -v n="$needed" '$1 == n {print $3}')
+    [ -n "$path" ] || fail "$(basename "$lib") needs $needed, which is not installed here"
+    package=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || true)
+    package=${package%%:*}
+    [ -n "$package" ] || fail "no Debian package owns $path ($needed)"
+    echo "$install_line" | grep -qw -- "$package" || fail "$(basename "$lib") needs $needed from $package, not in README.txt"
+  done
+done
+
+# The unpacked filter in a real host.
+ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 2 "$work/in-%d.png"
+FREI0R_PATH=$dir ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 2 \
+  -vf "frei0r=quor_vantor:Thermal" "$work/out-%d.png" || fail "ffmpeg cannot filter with the unpacked quor_vantor.so"
+cmp -s "$work/in-2.png" "$work/out-2.png" && fail "the unpacked filter left the frame unchanged"
+tar -tvzf "$archive"
+echo "check-linux-package: $archive holds the filter, the plug-in, README.txt and LICENSE.txt ($version)"

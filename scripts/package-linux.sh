@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Writes the Linux download from the default Linux build (build/, as scripts/test.sh makes it):
+# dist/QuorVantor-<version>-linux-x86_64.tar.gz, one folder of that name holding
+# quor_vantor.so (the frei0r filter), QuorVantor.so (the FFGL plug-in), both stripped of
+# debugging information, README.txt (packaging/linux/README.txt with the version and the
+# system packages filled in) and LICENSE.txt. The version is the CMake project version.
+# Prints the archive's path last. Checked by scripts/check-linux-package.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+# What the two files need at run time (Debian and Ubuntu names): the libraries they link to,
+# and Mesa's EGL and drivers. check-linux-package.sh holds the linked ones against readelf.
+packages="libglew2.2 libegl1 libopengl0 libglx0 libegl-mesa0 libgl1-mesa-dri"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")
+[ -n "$version" ] || { echo "package-linux: no project version in build/CMakeCache.txt" >&2; exit 1; }
+for f in build/tools/frei0r/quor_vantor.so build/QuorVantor.so; do
+  [ -f "$f" ] || { echo "package-linux: $f is missing (build first: scripts/test.sh)" >&2; exit 1; }
+done
+
+name=QuorVantor-$version-linux-x86_64
+archive=$root/dist/$name.tar.gz
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/$name"
+strip --strip-debug -o "$stage/$name/quor_vantor.so" build/tools/frei0r/quor_vantor.so
+strip --strip-debug -o "$stage/$name/QuorVantor.so" build/QuorVantor.so
+sed -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" packaging/linux/README.txt > "$stage/$name/README.txt"
+cp LICENSE "$stage/$name/LICENSE.txt"
+chmod 644 "$stage/$name"/*
+mkdir -p "$root/dist"
+rm -f "$archive"
+# The same bytes for the same files: fixed owner, order and times.
+tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 -C "$stage" -czf "$archive" "$name"
+tar -tvzf "$archive"
+echo "package-linux: $archive"

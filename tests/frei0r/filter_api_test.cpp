@@ -1,0 +1,209 @@
+// The frei0r filter as a frei0r host calls it, loaded with dlopen: what it tells a host about
+// itself and its controls; that bad host input (sizes, numbers, names, null pointers, NaN time)
+// never crashes and leaves the control as the rules say; that milliseconds and seconds give
+// the same frames; and that a seek starts the effect's histories afresh, so the frame after it
+// equals a fresh instance's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host/animated_sample.h"
+#include "host/egl_context.h"
+#include "tools/frei0r/frei0r_library.h"
+
+namespace {
+
+const qvfrei0r::Frei0rApi& Filter() {
+    static const qvfrei0r::Frei0rApi api = [] {
+        std::string error;
+        qvfrei0r::Frei0rApi a = qvfrei0r::LoadFrei0r(QV_FREI0R_PATH, &error);
+        EXPECT_TRUE(a.ready) << error;
+        return a;
+    }();
+    return api;
+}
+
+constexpr int kWidth = 64, kHeight = 48;
+
+// An instance and the frames it makes.
+class Instance {
+public:
+    Instance(int width = kWidth, int height = kHeight) : width_(width), height_(height) {
+        handle_ = Filter().construct(width, height);
+        EXPECT_NE(handle_, nullptr);
+    }
+    ~Instance() { Filter().destruct(handle_); }
+    void Set(int index, double value) { Filter().set(handle_, &value, index); }
+    void Set(int index, const char* value) { Filter().set(handle_, &value, index); }
+    double Number(int index) {
+        double v = -1;
+        Filter().get(handle_, &v, index);
+        return v;
+    }
+    std::string Text(int index) {
+        const char* v = nullptr;
+        Filter().get(handle_, &v, index);
+        return v ? v : "(null)";
+    }
+    // Sample frame `frame` at `time` (in whatever unit the case uses).
+    std::vector<uint8_t> Frame(int frame, double time) {
+        const qvhost::Image in = qvhost::MakeAnimatedSample(width_, height_, frame, 25.0);
+        std::vector<uint8_t> out(in.rgba.size());
+        Filter().update(handle_, time, reinterpret_cast<const uint32_t*>(in.rgba.data()),
+                        reinterpret_cast<uint32_t*>(out.data()));
+        return out;
+    }
+    f0r_instance_t Handle() const { return handle_; }
+
+private:
+    int width_, height_;
+    f0r_instance_t handle_ = nullptr;
+};
+
+// Controls by position (the host's order).
+enum : int { kPalette = 0, kBlur = 1, kGrain = 3, kMotionMode = 7, kDebris = 12, kMaterial = 15, kInertia = 17, kScope = 18 };
+
+// A look that keeps histories: the reveal, inertia and debris on the keyed performer.
+void SetHistoryLook(Instance& i) {
+    i.Set(kScope, "Person");
+    i.Set(kMotionMode, "Motion");
+    i.Set(kMaterial, "Sparks");
+    i.Set(kDebris, 1.0);
+    i.Set(kInertia, 1.0);
+}
+
+TEST(Frei0rFilter, TellsTheHostWhatItIs) {
+    ASSERT_TRUE(Filter().ready);
+    f0r_plugin_info_t info{};
+    Filter().pluginInfo(&info);
+    EXPECT_STREQ(info.name, "Quor Vantor");
+    EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_FILTER);
+    EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
+    EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
+    ASSERT_EQ(info.num_params, 22);
+    const struct {
+        int index;
+        const char* name;
+        int type;
+    } expected[] = {{kPalette, "Palette", F0R_PARAM_STRING}, {kBlur, "Blur", F0R_PARAM_DOUBLE},
+                    {kMotionMode, "Motion Mode", F0R_PARAM_STRING}, {11, "Studio 3D", F0R_PARAM_DOUBLE},
+                    {21, "Render Scale", F0R_PARAM_STRING}};
+    for (const auto& e : expected) {
+        f0r_param_info_t p{};
+        Filter().paramInfo(&p, e.index);
+        EXPECT_STREQ(p.name, e.name);
+        EXPECT_EQ(p.type, e.type) << e.name;
+        EXPECT_TRUE(p.explanation && std::strlen(p.explanation) > 10) << e.name;
+    }
+    f0r_param_info_t untouched{"unchanged", -1, nullptr};
+    Filter().paramInfo(&untouched, 22);
+    Filter().paramInfo(&untouched, -1);
+    Filter().paramInfo(nullptr, 0);
+    EXPECT_STREQ(untouched.name, "unchanged");
+}
+
+TEST(Frei0rFilter, BadHostInputIsClampedOrIgnored) {
+    ASSERT_TRUE(Filter().ready);
+    for (const auto& size : {std::pair<unsigned, unsigned>{0, 0}, {0, 48}, {64, 0}, {100000, 48}, {64, 4000000000u}})
+        EXPECT_EQ(Filter().construct(size.first, size.second), nullptr) << size.first << "x" << size.second;
+
+    Instance i(50, 30);  // not a multiple of 8
+    EXPECT_DOUBLE_EQ(i.Number(kBlur), 0.25);  // Blur 3 of 0 to 12
+    EXPECT_EQ(i.Text(kPalette), "Crowd Heat");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double value;
+        double expected;
+    } numbers[] = {{"in range", 0.5, 0.5}, {"NaN", nan, 0.5}, {"below", -3.0, 0.0}, {"above", 7.0, 1.0},
+                   {"infinity", std::numeric_limits<double>::infinity(), 1.0}};
+    for (const auto& n : numbers) {
+        i.Set(kBlur, n.value);
+        EXPECT_DOUBLE_EQ(i.Number(kBlur), n.expected) << n.what;
+    }
+    const struct {
+        const char* given;
+        const char* expected;
+    } names[] = {{"Thermal", "Thermal"}, {"Lava", "Thermal"}, {"", "Thermal"}, {nullptr, "Thermal"}, {"night", "Night"}};
+    for (const auto& n : names) {
+        i.Set(kPalette, n.given);
+        EXPECT_EQ(i.Text(kPalette), n.expected) << (n.given ? n.given : "(null)");
+    }
+    Filter().set(i.Handle(), nullptr, kBlur);
+    i.Set(-1, 0.5);
+    i.Set(22, 0.5);
+    i.Set(22, "Thermal");
+    double untouched = 42;
+    Filter().get(i.Handle(), &untouched, 99);
+    EXPECT_EQ(untouched, 42);
+    Filter().set(nullptr, &untouched, 0);
+    Filter().update(nullptr, 0.0, nullptr, nullptr);
+    Filter().update(i.Handle(), 0.0, nullptr, nullptr);
+    const std::vector<uint8_t> frame = i.Frame(0, nan);
+    EXPECT_EQ(frame.size(), 50u * 30u * 4u);
+}
+
+TEST(Frei0rFilter, MillisecondsAndSecondsGiveTheSameFrames) {
+    ASSERT_TRUE(Filter().ready);
+    Instance seconds, milliseconds;
+    SetHistoryLook(seconds);
+    SetHistoryLook(milliseconds);
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(seconds.Frame(n, n / 25.0), milliseconds.Frame(n, n * 40.0)) << "frame " << n;
+}
+
+// After a seek the next frame is the one a fresh instance makes there: no trail, lag or
+// debris from the other place in the clip.
+TEST(Frei0rFilter, ASeekStartsTheHistoriesAfresh) {
+    ASSERT_TRUE(Filter().ready);
+    const struct {
+        const char* what;
+        int frame;
+        double seconds;
+    } seeks[] = {{"back to the start", 0, 0.0}, {"ahead by ten seconds", 12, 10.0}};
+    for (const auto& seek : seeks) {
+        Instance played, fresh;
+        SetHistoryLook(played);
+        SetHistoryLook(fresh);
+        std::vector<uint8_t> last;
+        for (int n = 0; n < 8; ++n) last = played.Frame(n, n / 25.0);
+        const std::vector<uint8_t> afterSeek = played.Frame(seek.frame, seek.seconds);
+        EXPECT_NE(afterSeek, last) << seek.what;
+        EXPECT_EQ(afterSeek, fresh.Frame(seek.frame, seek.seconds)) << seek.what;
+    }
+}
+
+// Its context is current only inside its calls: afterwards the thread has again what it had
+// before, none or the host's own context (an editor drawing with GL on the same thread).
+TEST(Frei0rFilter, LeavesTheThreadsContextAsItFoundIt) {
+    ASSERT_TRUE(Filter().ready);
+    qvhost::HeadlessGL hostGl;
+    std::string error;
+    const qvhost::HeadlessGL::ContextId hostContext = hostGl.CreateContext(&error);
+    ASSERT_GE(hostContext, 0) << error;
+    for (const bool hostCurrent : {false, true}) {
+        SCOPED_TRACE(hostCurrent ? "the host's context current" : "no context current");
+        if (hostCurrent) {
+            ASSERT_TRUE(hostGl.MakeCurrent(hostContext, &error)) << error;
+        }
+        void* const before = qvhost::CurrentContextKey();
+        EXPECT_EQ(before, hostCurrent ? hostGl.NativeContext(hostContext) : nullptr);
+        {
+            Instance i;
+            EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_construct";
+            i.Set(kPalette, "Thermal");
+            EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_set_param_value";
+            i.Frame(0, 0.0);
+            EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_update";
+        }
+        EXPECT_EQ(qvhost::CurrentContextKey(), before) << "after f0r_destruct";
+    }
+    hostGl.ReleaseCurrent();
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// qv-frei0r-frames: the two things the host table (hosts_test.sh) needs besides the hosts.
+//   qv-frei0r-frames sample DIR WIDTH HEIGHT FRAMES FPS
+//       writes the keyed animated sample as DIR/0000.png ... (straight alpha, its key in alpha)
+//   qv-frei0r-frames compare REFERENCE_DIR REFERENCE_PATTERN HOST_DIR HOST_PATTERN FRAMES TOLERANCE
+//       compares frame n of both (printf patterns, e.g. frame_%04d.png) over RGBA; prints the
+//       largest difference of each frame and exits 1 when one exceeds TOLERANCE or a frame is
+//       missing or of another size.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/animated_sample.h"
+#include "host/image.h"
+#include "host/png_io.h"
+
+namespace {
+
+std::string Frame(const std::string& dir, const std::string& pattern, int n) {
+    char name[256];
+    std::snprintf(name, sizeof name, pattern.c_str(), n);
+    return dir + "/" + name;
+}
+
+int Sample(char** argv) {
+    const std::string dir = argv[0];
+    const int width = std::atoi(argv[1]), height = std::atoi(argv[2]), frames = std::atoi(argv[3]);
+    const double fps = std::atof(argv[4]);
+    for (int n = 0; n < frames; ++n) {
+        std::string error;
+        if (!qvhost::WritePng(Frame(dir, "%04d.png", n), qvhost::MakeAnimatedSample(width, height, n, fps), &error)) {
+            std::fprintf(stderr, "qv-frei0r-frames: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Compare(char** argv) {
+    const int frames = std::atoi(argv[4]), tolerance = std::atoi(argv[5]);
+    bool ok = true;
+    for (int n = 0; n < frames; ++n) {
+        qvhost::Image a, b;
+        std::string error;
+        const std::string pathA = Frame(argv[0], argv[1], n), pathB = Frame(argv[2], argv[3], n);
+        if (!qvhost::ReadPng(pathA, &a, &error) || !qvhost::ReadPng(pathB, &b, &error)) {
+            std::printf("frame %d: %s\n", n, error.c_str());
+            ok = false;
+            continue;
+        }
+        a = qvhost::ToFileLayout(a);
+        b = qvhost::ToFileLayout(b);
+        if (a.width != b.width || a.height != b.height) {
+            std::printf("frame %d: %dx%d against %dx%d\n", n, a.width, a.height, b.width, b.height);
+            ok = false;
+            continue;
+        }
+        int largest = 0;
+        long over = 0;
+        for (size_t i = 0; i < a.rgba.size(); ++i) {
+            const int d = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+            largest = std::max(largest, d);
+            over += d > tolerance;
+        }
+        std::printf("frame %d: largest difference %d, %ld values over %d\n", n, largest, over, tolerance);
+        ok &= largest <= tolerance;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "sample" && argc == 7) return Sample(argv + 2);
+    if (command == "compare" && argc == 8) return Compare(argv + 2);
+    std::fprintf(stderr,
+                 "usage: qv-frei0r-frames sample DIR WIDTH HEIGHT FRAMES FPS\n"
+                 "       qv-frei0r-frames compare REF_DIR REF_PATTERN HOST_DIR HOST_PATTERN FRAMES TOLERANCE\n");
+    return 2;
+}

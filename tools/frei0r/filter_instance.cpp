@@ -1,0 +1,198 @@
+#include "tools/frei0r/filter_instance.h"
+
+#define GLEW_NO_GLU
+#include <GL/glew.h>
+#include <EGL/egl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/host_clock.h"
+
+namespace qvfrei0r {
+namespace {
+
+// The tempo sent with the time, as qv-render sends it by default (the effect ignores it).
+constexpr float kBeatsPerMinute = 120.0f;
+// Larger frames than this are refused before anything is allocated.
+constexpr unsigned kMaxSide = 16384;
+
+// Makes a context current for the length of a call and then puts back whatever EGL context
+// the calling thread had (an editor's own), or none.
+class CurrentScope {
+public:
+    CurrentScope(qvhost::HeadlessGL& gl, qvhost::HeadlessGL::ContextId context, std::string* error)
+        : gl_(gl),
+          display_(eglGetCurrentDisplay()),
+          draw_(eglGetCurrentSurface(EGL_DRAW)),
+          read_(eglGetCurrentSurface(EGL_READ)),
+          context_(eglGetCurrentContext()) {
+        current_ = gl_.MakeCurrent(context, error);
+    }
+    ~CurrentScope() {
+        if (context_ != EGL_NO_CONTEXT)
+            eglMakeCurrent(display_, draw_, read_, context_);
+        else
+            gl_.ReleaseCurrent();
+    }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+    bool Current() const { return current_; }
+
+private:
+    qvhost::HeadlessGL& gl_;
+    EGLDisplay display_;
+    EGLSurface draw_, read_;
+    EGLContext context_;
+    bool current_ = false;
+};
+
+}  // namespace
+
+FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height)
+    : plugin_(plugin), width_(width), height_(height) {
+    const std::vector<Control>& controls = plugin_.Controls();
+    for (const Control& c : controls) {
+        sliders_.push_back(c.Normalised(c.info.defaultValue));
+        elements_.push_back(c.ElementOf(c.info.defaultValue));
+        names_.push_back(c.IsOption() && !c.info.elementNames.empty() ? c.info.elementNames[elements_.back()] : "");
+        changed_.push_back(false);
+    }
+}
+
+std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, unsigned width, unsigned height,
+                                                       std::string* error) {
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        *error = "cannot filter frames of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " (1 to " + std::to_string(kMaxSide) + " pixels a side)";
+        return nullptr;
+    }
+    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height)));
+    self->context_ = self->gl_.CreateContext(error);
+    if (self->context_ < 0) {
+        *error = "no OpenGL 4.1 core context: " + *error;
+        return nullptr;
+    }
+    CurrentScope scope(self->gl_, self->context_, error);
+    if (!scope.Current()) {
+        *error = "cannot make the OpenGL 4.1 context current: " + *error;
+        return nullptr;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (self->width_ > maxSize || self->height_ > maxSize) {
+        *error = "frames of " + std::to_string(width) + "x" + std::to_string(height) + " exceed the GPU's " +
+                 std::to_string(maxSize) + " pixels a side";
+        return nullptr;
+    }
+    self->transfer_ = std::make_unique<PixelTransfer>();
+    if (!self->transfer_->Create(self->width_, self->height_)) {
+        *error = "cannot make the frame's textures and pixel buffers on the GPU";
+        return nullptr;
+    }
+    if (!self->Start(error)) return nullptr;
+    return self;
+}
+
+FilterInstance::~FilterInstance() {
+    if (context_ < 0) return;
+    std::string error;
+    CurrentScope scope(gl_, context_, &error);
+    effect_.reset();  // de-instantiates with its context current
+    transfer_.reset();
+}
+
+bool FilterInstance::Start(std::string* error) {
+    effect_.reset();
+    effect_ = plugin_.Host().Instantiate(width_, height_, error);
+    if (!effect_) {
+        *error = "the effect cannot start at " + std::to_string(width_) + "x" + std::to_string(height_) + ": " + *error;
+        return false;
+    }
+    effect_->SetHostInfo("frei0r", "1.2");
+    effect_->SetSampleRate(48000);
+    for (int i = 0; i < static_cast<int>(plugin_.Controls().size()); ++i) Apply(i);
+    return true;
+}
+
+void FilterInstance::Apply(int index) {
+    changed_[index] = false;
+    if (!effect_) return;
+    const Control& c = plugin_.Controls()[index];
+    if (c.IsOption()) {
+        const int e = elements_[index];
+        const float value = e < static_cast<int>(c.info.elementValues.size()) ? c.info.elementValues[e]
+                                                                              : static_cast<float>(e);
+        effect_->SetParameter(c.info.index, value);
+    } else {
+        effect_->SetParameter(c.info.index, c.ValueAt(sliders_[index]));
+    }
+}
+
+void FilterInstance::SetControl(int index, const void* value) {
+    const std::vector<Control>& controls = plugin_.Controls();
+    if (index < 0 || index >= static_cast<int>(controls.size()) || value == nullptr) return;
+    const Control& c = controls[index];
+    if (c.IsOption()) {
+        const int e = c.FindElement(*static_cast<const char* const*>(value));
+        if (e < 0 || e == elements_[index]) return;
+        elements_[index] = e;
+        names_[index] = c.info.elementNames[e];
+    } else {
+        const double v = *static_cast<const double*>(value);
+        if (std::isnan(v)) return;
+        const double clamped = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+        if (clamped == sliders_[index]) return;
+        sliders_[index] = clamped;
+    }
+    changed_[index] = true;
+}
+
+void FilterInstance::GetControl(int index, void* value) const {
+    const std::vector<Control>& controls = plugin_.Controls();
+    if (index < 0 || index >= static_cast<int>(controls.size()) || value == nullptr) return;
+    if (controls[index].IsOption())
+        *static_cast<const char**>(value) = names_[index].c_str();
+    else
+        *static_cast<double*>(value) = sliders_[index];
+}
+
+void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) {
+    if (in == nullptr || out == nullptr) return;
+    const HostTime::Reading now = time_.Next(hostTime);
+    std::string error;
+    bool ok = false;
+    {
+        CurrentScope scope(gl_, context_, &error);
+        if (scope.Current()) {
+            ok = (now.restart || !effect_) ? Start(&error) : true;
+            for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
+                if (changed_[i]) Apply(i);
+            if (ok && !transfer_->Upload(in)) {
+                ok = false;
+                error = "cannot upload the frame";
+            }
+            if (ok) {
+                const qvhost::HostClock clock = qvhost::HostClockAtSeconds(now.seconds, kBeatsPerMinute);
+                effect_->SetTime(clock.seconds);
+                effect_->SetBeatInfo(kBeatsPerMinute, clock.barPhase);
+                ok = effect_->ProcessFrame(transfer_->Input(), transfer_->Target());
+                if (!ok) error = "the effect failed to draw the frame";
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            }
+            if (ok && !transfer_->Read(out)) {
+                ok = false;
+                error = "cannot read the frame back";
+            }
+        }
+    }
+    if (ok) return;
+    std::memcpy(out, in, static_cast<size_t>(width_) * height_ * 4);
+    if (!failureReported_) {
+        std::fprintf(stderr, "Quor Vantor (frei0r): %s; passing frames through\n", error.c_str());
+        failureReported_ = true;
+    }
+}
+
+}  // namespace qvfrei0r

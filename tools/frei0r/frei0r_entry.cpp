@@ -1,0 +1,131 @@
+// The frei0r 1.2 entry points of quor_vantor.so. f0r_init attaches the effect linked into this
+// library once; every instance then drives it through plugMain from its own GL context. No
+// exception crosses into the host: a failed construct is a null instance and one line on
+// stderr, anything else thrown inside a call leaves the call without effect.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tools/frei0r/filter_instance.h"
+#include "tools/frei0r/filter_plugin.h"
+
+// A C header without C++ guards.
+extern "C" {
+#include <frei0r.h>
+}
+
+// Everything else in the library is hidden (frei0r.map).
+#define QV_FREI0R_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+qvfrei0r::FilterPlugin gPlugin;
+bool gOpen = false;
+// Instances are made one at a time: the first one loads the GL entry points (once per
+// process), which must not happen while another thread already draws.
+std::mutex gConstructMutex;
+
+qvfrei0r::FilterInstance* AsInstance(f0r_instance_t instance) { return static_cast<qvfrei0r::FilterInstance*>(instance); }
+
+void Complain(const std::string& line) { std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str()); }
+
+}  // namespace
+
+extern "C" {
+
+QV_FREI0R_EXPORT int f0r_init() {
+    if (gOpen) return 1;
+    try {
+        // The effect's frame clock follows the host time (the clip's), not the wall clock.
+        setenv("FX_DEMO_CLOCK", "1", 0);
+        std::string error;
+        gOpen = gPlugin.Open(&error);
+        if (!gOpen) Complain("cannot start the effect: " + error);
+    } catch (...) {
+        gOpen = false;
+    }
+    return gOpen ? 1 : 0;
+}
+
+QV_FREI0R_EXPORT void f0r_deinit() {
+    if (gOpen) gPlugin.Close();
+    gOpen = false;
+}
+
+QV_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
+    if (info == nullptr) return;
+    info->name = "Quor Vantor";
+    info->author = "Quor Vantor";
+    info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
+    info->color_model = F0R_COLOR_MODEL_RGBA8888;
+    info->frei0r_version = FREI0R_MAJOR_VERSION;
+    info->major_version = QV_VERSION_MAJOR;
+    info->minor_version = QV_VERSION_MINOR;
+    info->num_params = gOpen ? static_cast<int>(gPlugin.Controls().size()) : 0;
+    info->explanation = "Thermal-camera false colour that can follow a keyed performer (input alpha is the key)";
+}
+
+QV_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) {
+    if (info == nullptr || !gOpen || index < 0 || index >= static_cast<int>(gPlugin.Controls().size())) return;
+    const qvfrei0r::Control& c = gPlugin.Controls()[index];
+    info->name = c.name;
+    info->type = c.IsOption() ? F0R_PARAM_STRING : F0R_PARAM_DOUBLE;
+    info->explanation = c.explanation;
+}
+
+QV_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
+    if (!gOpen) {
+        Complain("not initialised (f0r_init failed)");
+        return nullptr;
+    }
+    try {
+        std::lock_guard<std::mutex> lock(gConstructMutex);
+        std::string error;
+        std::unique_ptr<qvfrei0r::FilterInstance> instance =
+            qvfrei0r::FilterInstance::Create(gPlugin, width, height, &error);
+        if (!instance) Complain(error);
+        return instance.release();
+    } catch (...) {
+        Complain("out of memory making an instance");
+        return nullptr;
+    }
+}
+
+QV_FREI0R_EXPORT void f0r_destruct(f0r_instance_t instance) {
+    try {
+        delete AsInstance(instance);
+    } catch (...) {
+    }
+}
+
+QV_FREI0R_EXPORT void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int index) {
+    if (instance == nullptr) return;
+    try {
+        AsInstance(instance)->SetControl(index, param);
+    } catch (...) {
+    }
+}
+
+QV_FREI0R_EXPORT void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int index) {
+    if (instance == nullptr) return;
+    AsInstance(instance)->GetControl(index, param);
+}
+
+QV_FREI0R_EXPORT void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe,
+                                                       uint32_t* outframe) {
+    if (instance == nullptr) return;
+    try {
+        AsInstance(instance)->Update(time, inframe, outframe);
+    } catch (...) {
+    }
+}
+
+QV_FREI0R_EXPORT void f0r_update2(f0r_instance_t instance, double time, const uint32_t* inframe1,
+                                                        const uint32_t*, const uint32_t*, uint32_t* outframe) {
+    f0r_update(instance, time, inframe1, outframe);
+}
+
+}  // extern "C"
