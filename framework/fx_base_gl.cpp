@@ -32,7 +32,7 @@ bool FXBase::OnInitGL() {
     if (revealAllowed_)
         reveal_.CompileProgram();
     debris_.PreparePrograms();
-    debris_.SetBuildBudget(&buildBudget_);
+    debris_.SetBuildPacing(&buildBudget_, &programDistance_);
     const char* physicsTaps = std::getenv("FX_PHYSICS_TAPS");
     inertiaTapsCopy_ = genericInertia_ && InertiaTapsUnitAvailable() &&
                        !(physicsTaps && std::strcmp(physicsTaps, "1") == 0);

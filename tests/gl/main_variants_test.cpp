@@ -164,10 +164,11 @@ TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceTheCopie
 }
 
 // A control turned live: the frames right after the change draw with the full program, the copies
-// of the new state are built once it has held a quarter of a second and draw from half a second
-// on (host time), a slider on the move builds nothing, and a state whose copies drew before draws
-// with them again from its first frame.
-TEST_F(MainVariants, ANewStateDrawsWithTheFullProgramUntilItHasHeld) {
+// of the new key are built once it has held a quarter of a second and draw from half a second on
+// (host time), also while a slider keeps moving inside that key (every Volume 3D above 0 picks the
+// same copy) and while the host plays backwards; a key whose copies were built before draws with
+// them again from its first frame.
+TEST_F(MainVariants, ANewKeyDrawsWithTheFullProgramUntilItHasHeld) {
     if (!ShaderProgram::DriverCompilesInParallel())
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
     const FXBase& effect = *special_->Effect();
@@ -178,32 +179,27 @@ TEST_F(MainVariants, ANewStateDrawsWithTheFullProgramUntilItHasHeld) {
     ASSERT_TRUE(SpecialDrewWithACopy()) << "the starting state's copies did not draw";
     const size_t startingCopies = effect.GetMainVariants().Count();
 
-    // Volume_3D moving every frame (30 fps): the full program, no build.
-    for (int k = 1; k <= 20; ++k, ++n) {
-        SetBoth("Volume_3D", 0.04f * k);
+    // Volume_3D moving every frame (30 fps) from frame 1, the host clock running backwards from
+    // frame 12: built from 0.25 s (frame 9 on), drawn from 0.5 s (frame 16).
+    for (int k = 1; k <= 24; ++k) {
+        SetBoth("Volume_3D", 0.03f * k);
+        n += k < 12 ? 1 : -1;
         EXPECT_LE(FrameDifference(n), 1) << "drag frame " << k;
-        EXPECT_EQ(effect.LastMainProgram(), full) << "drag frame " << k;
-    }
-    EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "copies built while the slider moved";
-
-    // Held from here: built after 0.25 s (frame 8 on), drawn from 0.5 s (frame 15).
-    for (int k = 0; k < 24; ++k, ++n) {
-        EXPECT_LE(FrameDifference(n), 1) << "held frame " << k;
-        if (k <= 13) {
-            EXPECT_EQ(effect.LastMainProgram(), full) << "held frame " << k;
+        if (k <= 14) {
+            EXPECT_EQ(effect.LastMainProgram(), full) << "drag frame " << k;
         }
-        if (k >= 16) {
-            EXPECT_TRUE(effect.LastMainDrewPair()) << "held frame " << k;
+        if (k <= 8) {
+            EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "drag frame " << k;
         }
-        if (k <= 6) {
-            EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "held frame " << k;
+        if (k >= 17) {
+            EXPECT_TRUE(effect.LastMainDrewPair()) << "drag frame " << k;
         }
     }
     EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies + 2);
 
     // Back to the starting state: its copies draw at once.
     SetBoth("Volume_3D", 0.0f);
-    EXPECT_LE(FrameDifference(n), 1);
+    EXPECT_LE(FrameDifference(++n), 1);
     EXPECT_TRUE(effect.LastMainDrewPair());
 }
 
@@ -272,7 +268,7 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
     key.switches.studio3D = false;
     for (int frame = 0; frame < 3; ++frame) {
         BuildBudget budget;
-        EXPECT_EQ(variants.Find(key, 1.0, budget), nullptr);
+        EXPECT_EQ(variants.Find(key, 1.0, 1.0, budget), nullptr);
     }
     EXPECT_EQ(variants.Count(), 1u);
     variants.Release();
@@ -281,7 +277,7 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
     off.Configure("#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n",
                   "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n", false);
     BuildBudget budget;
-    EXPECT_EQ(off.Find(key, 1.0, budget), nullptr);
+    EXPECT_EQ(off.Find(key, 1.0, 1.0, budget), nullptr);
     EXPECT_EQ(off.Count(), 0u);
 }
 
@@ -301,7 +297,7 @@ TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
     const auto build = [&](int k) -> GLuint {
         for (int poll = 0; poll < 2000; ++poll) {
             BuildBudget budget;
-            if (ShaderProgram* program = variants.Find(keyOf(k), 1.0, budget))
+            if (ShaderProgram* program = variants.Find(keyOf(k), 1.0, 1.0, budget))
                 return program->Program();
             glFinish();
         }
