@@ -17,6 +17,7 @@
 #include "framework/main_variants.h"
 #include "gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
+#include "shell/program_cache.h"
 #include "host/animated_sample.h"
 #include "tests/gl/analysis_support.h"
 #include "tests/gl/in_process_instance.h"
@@ -322,6 +323,44 @@ TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsAtCap) << "evicted programs must be deleted";
     variants.Release();
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsBefore);
+}
+
+// Layers with the same controls and clock reach each hold in the same frame: the second joins the
+// builds the first started, so two layers hold as many programs in the cache as one, and draw with
+// the same copies.
+class SharedCopies : public qvtest::GLTest {};
+
+TEST_F(SharedCopies, TwoLayersWithTheSameControlsBuildEachCopyOnce) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    constexpr int kSmallW = 240, kSmallH = 8;
+    auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
+    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    ProgramCache& cache = ProgramCache::Instance();
+    const size_t entriesBefore = cache.EntryCount();
+    // The entries `layers` instances hold once a new state's copies draw in all of them.
+    const auto entriesOf = [&](int layers) -> size_t {
+        std::vector<std::unique_ptr<InProcessInstance>> instances;
+        for (int k = 0; k < layers; ++k) {
+            instances.push_back(std::make_unique<InProcessInstance>(kSmallW, kSmallH));
+            instances.back()->Set("Palette", 2.0f);
+        }
+        for (int n = 0; n < 24; ++n) {
+            for (auto& instance : instances) {
+                instance->SetTime(n / kFps);
+                EXPECT_TRUE(instance->Frame(input.Name(), kSmallW, kSmallH, target));
+            }
+        }
+        for (auto& instance : instances) {
+            EXPECT_TRUE(instance->Effect()->LastMainDrewPair()) << layers << " layers";
+            EXPECT_EQ(instance->Effect()->LastMainProgram(), instances[0]->Effect()->LastMainProgram());
+        }
+        return cache.EntryCount() - entriesBefore;
+    };
+    const size_t one = entriesOf(1);
+    EXPECT_EQ(cache.EntryCount(), entriesBefore);
+    EXPECT_EQ(entriesOf(2), one);
+    target.Destroy();
 }
 
 // An evening of a VJ: every palette, with and without Volume 3D, Studio 3D and the reveal (32
