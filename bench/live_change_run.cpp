@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@ constexpr int kLlvmpipeFps = 20;
 constexpr int kBeforeSeconds = 2;
 constexpr int kAfterSeconds = 4;
 constexpr int kDragFrames = 30;
+constexpr int kLfoFrames = 150;  // the period of an LFO case
 constexpr int kMedianFrames = 20;
 
 struct Setting {
@@ -45,6 +47,7 @@ struct LiveCase {
     const char* drag = nullptr;   // or this slider, a new value each of 30 frames
     float from = 0.0f;
     float to = 0.0f;
+    bool lfo = false;  // the slider moves from `from` to `to` and back every kLfoFrames, from the change on
 };
 
 const std::vector<LiveCase>& Cases() {
@@ -63,6 +66,7 @@ const std::vector<LiveCase>& Cases() {
         {"drag Inertia 1 to 0", {}, {}, "Inertia", 1.0f, 0.0f},
         {"drag Motion 0 to 1", {{"Motion_Mode", "Motion"}, {"Motion", "0"}}, {}, "Motion", 0.0f, 1.0f},
         {"drag Debris 0 to 1", {{"Material", "Gas Fire"}, {"Debris", "0"}}, {}, "Debris", 0.0f, 1.0f},
+        {"LFO Studio 3D 0.3 to 0.9", {}, {}, "Studio_3D", 0.3f, 0.9f, true},
     };
     return cases;
 }
@@ -125,7 +129,14 @@ int RunLiveChild(const Options& opt) {
     f.steady = Median(std::vector<double>(times.end() - kMedianFrames, times.end()));
 
     const int changeFrame = n;
-    if (c.drag) {
+    // An LFO's value in the k-th frame from the change.
+    const auto lfoValue = [&c](int k) {
+        return c.from + (c.to - c.from) * 0.5f * (1.0f - std::cos(6.2831853f * static_cast<float>(k) / kLfoFrames));
+    };
+    if (c.lfo) {
+        if (!instance->SetParameter(c.drag, lfoValue(0)) || !frame()) return Fail("LFO failed (live run)");
+        f.change = times.back();
+    } else if (c.drag) {
         for (int i = 0; i < kDragFrames; ++i) {
             const float value = c.from + (c.to - c.from) * static_cast<float>(i + 1) / kDragFrames;
             if (!instance->SetParameter(c.drag, value) || !frame()) return Fail("drag failed (live run)");
@@ -136,8 +147,10 @@ int RunLiveChild(const Options& opt) {
         f.change = times.back();
     }
     const int settled = n;
-    for (int i = 0; i < kAfterSeconds * fps; ++i)
+    for (int i = 0; i < kAfterSeconds * fps; ++i) {
+        if (c.lfo && !instance->SetParameter(c.drag, lfoValue(n - changeFrame))) return Fail("LFO failed (live run)");
         if (!frame()) return Fail("process frame failed (live run)");
+    }
     for (int i = settled; i < n; ++i)
         if (times[static_cast<size_t>(i)] > f.later) {
             f.later = times[static_cast<size_t>(i)];

@@ -2,7 +2,8 @@
 // around it. Each case runs in a child process of its own (a fresh GL context, no program of
 // an earlier case in the process) at 640 x 360 on the walking sample, one frame per glFinish
 // on the host clock: instantiate, the first frame, 2 s of the starting state, the change
-// (or a slider dragged over 30 frames, a new value each frame), then 4 s of the new state.
+// (or a slider dragged over 30 frames, a new value each frame), then 4 s of the new state (an
+// LFO case: the slider moves every frame from the change on).
 // Under the no-op driver and on llvmpipe, with the driver's disk cache off (cold) and warm
 // (a private cache directory filled by a first run of the same case).
 #pragma once
