@@ -140,13 +140,15 @@ int RunLiveChild(const Options& opt) {
         for (int i = 0; i < kDragFrames; ++i) {
             const float value = c.from + (c.to - c.from) * static_cast<float>(i + 1) / kDragFrames;
             if (!instance->SetParameter(c.drag, value) || !frame()) return Fail("drag failed (live run)");
-            f.change = std::max(f.change, times.back());
         }
+        f.change = times[static_cast<size_t>(changeFrame)];
     } else {
         if (!Apply(*instance, c.change) || !frame()) return Fail("change failed (live run)");
         f.change = times.back();
     }
-    const int settled = n;
+    // Every frame after the change's own counts as later, a drag's too: a slider moving inside
+    // one key holds, and its copy is built while it moves.
+    const int settled = changeFrame + 1;
     for (int i = 0; i < kAfterSeconds * fps; ++i) {
         if (c.lfo && !instance->SetParameter(c.drag, lfoValue(n - changeFrame))) return Fail("LFO failed (live run)");
         if (!frame()) return Fail("process frame failed (live run)");
@@ -217,9 +219,9 @@ int RunLive(const Options& opt) {
                 kLiveSize.width, kLiveSize.height, kBeforeSeconds, kAfterSeconds, kNoopFps, kLlvmpipeFps,
                 opt.singleThread ? "process CPU clock, drawing on the calling thread" : "wall clock");
     std::printf("inst: instantiate; first: the first frame; steady: median of the %d frames before the change;\n"
-                "change+: the frame after it (a drag: the slowest of its %d frames); later+: the slowest frame of\n"
-                "the %d s after it (a drag: after its end), at s seconds after the change; held: median of the\n"
-                "last %d frames\n",
+                "change+: the frame after it (a drag: its first frame); later+: the slowest frame after that\n"
+                "(a drag's %d frames and the %d s after them), at s seconds after the change; held: median of\n"
+                "the last %d frames\n",
                 kMedianFrames, kDragFrames, kAfterSeconds, kMedianFrames);
     std::fflush(stdout);
     int status = 0;

@@ -22,8 +22,8 @@ struct LiveFigures {
     double instantiate = 0;  // ms, code 18 (the plug-in's GL initialisation)
     double first = 0;        // ms, the first frame
     double steady = 0;       // ms, median of the 30 frames before the change
-    double change = 0;       // ms, the frame after the change (a drag: the slowest of its frames)
-    double later = 0;        // ms, the slowest frame in the 4 s after the change (or the drag's end)
+    double change = 0;       // ms, the frame after the change (a drag: its first frame)
+    double later = 0;        // ms, the slowest frame after that (a drag's other frames, then 4 s)
     double laterAt = 0;      // host seconds after the change of that frame
     double held = 0;         // ms, median of the last 30 frames (the new state has held ~4 s)
 };

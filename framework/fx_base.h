@@ -58,6 +58,7 @@ public:
     GLuint LastMainProgram() const { return lastMainProgram_; }
     // The last main pass issued the pair of draws the reach tiles choose between.
     bool LastMainDrewPair() const { return lastMainPair_; }
+    const DebrisSystem& GetDebris() const { return debris_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every

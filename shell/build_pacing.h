@@ -120,8 +120,6 @@ public:
         linked_ = true;
         return Step::Link;
     }
-    // The stages needed no link (a program the cache had, or a failed build).
-    void LinkNotNeeded() { linked_ = true; }
     // Whether the copy draws this frame, after TakeStep: from kDrawAfterSeconds of hold, or once
     // the clock has gone kDrawAfterSeconds - kBuildAfterSeconds since its stages with the link
     // taken in an earlier frame; and in every frame after it drew.

@@ -1,4 +1,6 @@
-// One specialised copy of a program, built and drawn by the rules of shell/build_pacing.h.
+// One specialised copy of a program, built and drawn by the rules of shell/build_pacing.h. The
+// link step is taken also where the stages found the program in the cache (it then does
+// nothing), so which frame draws the copy never depends on what other instances built.
 #pragma once
 
 #include <string>
@@ -20,8 +22,6 @@ public:
         switch (pace_.TakeStep(held, travelled, budget)) {
         case CopyPace::Step::Stages:
             copy_.BeginStages(vertexText, fragmentText());
-            if (!copy_.NeedsLink())
-                pace_.LinkNotNeeded();
             break;
         case CopyPace::Step::Link:
             copy_.Link();

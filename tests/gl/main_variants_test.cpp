@@ -363,6 +363,29 @@ TEST_F(SharedCopies, TwoLayersWithTheSameControlsBuildEachCopyOnce) {
     target.Destroy();
 }
 
+// The debris material's copy holds on the material alone: with Debris moved by an LFO every frame
+// and the host playing backwards, the copy draws from 0.5 s of host time on (frame 15 at 30 fps).
+TEST_F(SharedCopies, DebrisUnderAnLfoGetsItsMaterialsCopy) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    constexpr int kSmallW = 240, kSmallH = 8;
+    auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
+    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    InProcessInstance instance(kSmallW, kSmallH);
+    instance.Set("Material", 7.0f);  // "Gas Fire"
+    std::string drawn;
+    for (int n = 0; n < 24; ++n) {
+        instance.Set("Debris", 0.6f + 0.3f * float(std::sin(n * 0.7)));
+        instance.SetTime(100.0 - n / kFps);
+        EXPECT_TRUE(instance.Frame(input.Name(), kSmallW, kSmallH, target));
+        drawn += instance.Effect()->GetDebris().LastDrawUsedMaterialCopy() ? '#' : '.';
+    }
+    // Held 0.5 s at frame 15; one frame either way for the sum of thirtieths.
+    EXPECT_EQ(drawn.substr(0, 15), std::string(15, '.'));
+    EXPECT_EQ(drawn.substr(16), std::string(8, '#'));
+    target.Destroy();
+}
+
 // An evening of a VJ: every palette, with and without Volume 3D, Studio 3D and the reveal (32
 // states), visited once until each state's copies are built, then once more: on the second pass
 // every frame draws with specialised copies only, and nothing new is built.
