@@ -21,7 +21,7 @@ bool FXBase::OnInitGL() {
     if (!analysisPrograms_.CompileBodyPrograms(genericInertia_))
         return false;
     // Specialised main programs are only built where the driver offers parallel shader compile,
-    // and even there a step at a time, once a state has held (shell/build_pacing.h): Mesa builds
+    // and even there a step at a time, once a key has held (shell/build_pacing.h): Mesa builds
     // on the calling thread all the same. FX_FULL_MAIN=1 keeps the full program (comparisons,
     // diagnosis).
     const char* fullMain = std::getenv("FX_FULL_MAIN");

@@ -1,7 +1,7 @@
 // Specialised copies of the main program. The wrapper's switches that are off for the current
 // controls, and the controls an effect asks to fold, become compile-time constants in a copy of the
 // main text, so a software renderer does not pay for code no pixel runs. The full program draws
-// a new state until it has held (shell/build_pacing.h); copies are kept, so a control that flips
+// a new key until it has held (shell/build_pacing.h); copies are kept, so a control that flips
 // back finds its copy ready. When the cap is reached the least recently used copy makes room.
 #pragma once
 
