@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@ constexpr int kLlvmpipeFps = 20;
 constexpr int kBeforeSeconds = 2;
 constexpr int kAfterSeconds = 4;
 constexpr int kDragFrames = 30;
+constexpr int kLfoFrames = 150;  // the period of an LFO case
 constexpr int kMedianFrames = 20;
 
 struct Setting {
@@ -45,6 +47,7 @@ struct LiveCase {
     const char* drag = nullptr;   // or this slider, a new value each of 30 frames
     float from = 0.0f;
     float to = 0.0f;
+    bool lfo = false;  // the slider moves from `from` to `to` and back every kLfoFrames, from the change on
 };
 
 const std::vector<LiveCase>& Cases() {
@@ -63,6 +66,7 @@ const std::vector<LiveCase>& Cases() {
         {"drag Inertia 1 to 0", {}, {}, "Inertia", 1.0f, 0.0f},
         {"drag Motion 0 to 1", {{"Motion_Mode", "Motion"}, {"Motion", "0"}}, {}, "Motion", 0.0f, 1.0f},
         {"drag Debris 0 to 1", {{"Material", "Gas Fire"}, {"Debris", "0"}}, {}, "Debris", 0.0f, 1.0f},
+        {"LFO Studio 3D 0.3 to 0.9", {}, {}, "Studio_3D", 0.3f, 0.9f, true},
     };
     return cases;
 }
@@ -125,19 +129,30 @@ int RunLiveChild(const Options& opt) {
     f.steady = Median(std::vector<double>(times.end() - kMedianFrames, times.end()));
 
     const int changeFrame = n;
-    if (c.drag) {
+    // An LFO's value in the k-th frame from the change.
+    const auto lfoValue = [&c](int k) {
+        return c.from + (c.to - c.from) * 0.5f * (1.0f - std::cos(6.2831853f * static_cast<float>(k) / kLfoFrames));
+    };
+    if (c.lfo) {
+        if (!instance->SetParameter(c.drag, lfoValue(0)) || !frame()) return Fail("LFO failed (live run)");
+        f.change = times.back();
+    } else if (c.drag) {
         for (int i = 0; i < kDragFrames; ++i) {
             const float value = c.from + (c.to - c.from) * static_cast<float>(i + 1) / kDragFrames;
             if (!instance->SetParameter(c.drag, value) || !frame()) return Fail("drag failed (live run)");
-            f.change = std::max(f.change, times.back());
         }
+        f.change = times[static_cast<size_t>(changeFrame)];
     } else {
         if (!Apply(*instance, c.change) || !frame()) return Fail("change failed (live run)");
         f.change = times.back();
     }
-    const int settled = n;
-    for (int i = 0; i < kAfterSeconds * fps; ++i)
+    // Every frame after the change's own counts as later, a drag's too: a slider moving inside
+    // one key holds, and its copy is built while it moves.
+    const int settled = changeFrame + 1;
+    for (int i = 0; i < kAfterSeconds * fps; ++i) {
+        if (c.lfo && !instance->SetParameter(c.drag, lfoValue(n - changeFrame))) return Fail("LFO failed (live run)");
         if (!frame()) return Fail("process frame failed (live run)");
+    }
     for (int i = settled; i < n; ++i)
         if (times[static_cast<size_t>(i)] > f.later) {
             f.later = times[static_cast<size_t>(i)];
@@ -204,9 +219,9 @@ int RunLive(const Options& opt) {
                 kLiveSize.width, kLiveSize.height, kBeforeSeconds, kAfterSeconds, kNoopFps, kLlvmpipeFps,
                 opt.singleThread ? "process CPU clock, drawing on the calling thread" : "wall clock");
     std::printf("inst: instantiate; first: the first frame; steady: median of the %d frames before the change;\n"
-                "change+: the frame after it (a drag: the slowest of its %d frames); later+: the slowest frame of\n"
-                "the %d s after it (a drag: after its end), at s seconds after the change; held: median of the\n"
-                "last %d frames\n",
+                "change+: the frame after it (a drag: its first frame); later+: the slowest frame after that\n"
+                "(a drag's %d frames and the %d s after them), at s seconds after the change; held: median of\n"
+                "the last %d frames\n",
                 kMedianFrames, kDragFrames, kAfterSeconds, kMedianFrames);
     std::fflush(stdout);
     int status = 0;

@@ -35,13 +35,14 @@ void DebrisMaterialPrograms::Configure(bool enabled, std::string vertexText, std
     fullText_ = std::move(fullText);
 }
 
-ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material, double held, BuildBudget& budget) {
+ShaderProgram* DebrisMaterialPrograms::Find(const DebrisMaterial& material, double held, double travelled,
+                                            BuildBudget& budget) {
     const int preset = DebrisPresetIndex(material);
     if (!enabled_ || preset < 0)
         return nullptr;
     // A copy that fails to build stays failed; the full program draws that material for good.
     const size_t index = static_cast<size_t>(preset);
-    return copies_[index].Request(held, budget, vertexText_,
+    return copies_[index].Request(held, travelled, budget, vertexText_,
                                   [&] { return SpecialiseDebrisDraw(fullText_, kDebrisMaterials[index]); });
 }
 

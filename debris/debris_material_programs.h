@@ -2,7 +2,7 @@
 // program takes the shape family and the look values as uniforms; a software renderer then
 // pays for every family's code, and every branch a value switches off, at every piece it
 // visits. A material's copy is built once the material has held, and draws from then on
-// (shell/build_pacing.h); the full program draws a material until then. Where the driver offers
+// (shell/build_pacing.h, the same rules as the main copies); the full program draws a material until then. Where the driver offers
 // no parallel shader compile, the full program always draws.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "debris/debris_materials.h"
-#include "shell/build_pacing.h"
+#include "shell/paced_copy.h"
 #include "shell/shader_program.h"
 
 // The full draw text with the material's shape family and look uniforms made constants.
@@ -21,10 +21,11 @@ int DebrisPresetIndex(const DebrisMaterial& material);
 class DebrisMaterialPrograms {
 public:
     void Configure(bool enabled, std::string vertexText, std::string fullText);
-    // The copy for a preset, or null (not one of the presets, or not drawn before and the
-    // material has not held long enough: `held` seconds). The build starts at
-    // kBuildAfterSeconds when the budget allows, the copy draws from kDrawAfterSeconds on.
-    ShaderProgram* Find(const DebrisMaterial& material, double held, BuildBudget& budget);
+    // The copy for a preset, or null (not one of the presets, or not ready by the rules: the
+    // material has held `held` seconds, the clock has travelled `travelled`). The build starts at
+    // kBuildAfterSeconds when the budget allows, the copy draws from kDrawAfterSeconds on, and
+    // from the material's first frame once it was built earlier.
+    ShaderProgram* Find(const DebrisMaterial& material, double held, double travelled, BuildBudget& budget);
     void Release();
     bool Enabled() const { return enabled_; }
 

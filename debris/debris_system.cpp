@@ -155,9 +155,7 @@ void DebrisSystem::ReleasePrograms() {
     binsUniforms_.Forget();
     for (auto& uniforms : drawUniforms_)
         uniforms.Forget();
-    heldPreset_ = -1;
-    materialHeld_ = 0.0;
-    heldAmount_ = -1.0f;
+    materialHold_.Forget();
 }
 
 bool DebrisSystem::Ensure(int width, int height) {
@@ -198,10 +196,6 @@ void DebrisSystem::RunFrame(const DebrisFields& fields, const DebrisControls& co
     if (!Ready())
         return;
     AdvanceClocks(fields.dt);
-    if (controls.amount != heldAmount_) {
-        heldAmount_ = controls.amount;
-        heldPreset_ = -1;  // a slider on the move: no build until it rests
-    }
     TextureUnitSet textures;
     frameTextures_ = &textures;
     Simulate(fields, controls, material, quad, hostViewport);
@@ -315,12 +309,17 @@ void DebrisSystem::Draw(const DebrisMaterial& material, float lastDt, const Full
 
     // Into the framebuffer the host bound; the shader composites, so no blend state is set.
     const int preset = DebrisPresetIndex(material);
-    materialHeld_ = preset == heldPreset_ ? materialHeld_ + lastDt : 0.0;
-    heldPreset_ = preset;
+    if (!pacingClock_)
+        stepClock_.Step(lastDt);
+    const ClockDistance& clock = pacingClock_ ? *pacingClock_ : stepClock_;
+    if (clock.Frames() != lastDrawFrame_ + 1)
+        materialHold_.Forget();
+    lastDrawFrame_ = clock.Frames();
+    const double held = materialHold_.Held(static_cast<uint64_t>(preset + 1), clock.Travelled());
     BuildBudget unpaced;
-    ShaderProgram* copy =
-        materialCopies_ ? materialPrograms_.Find(material, materialHeld_, buildBudget_ ? *buildBudget_ : unpaced)
-                        : nullptr;
+    ShaderProgram* copy = materialCopies_ ? materialPrograms_.Find(material, held, clock.Travelled(),
+                                                                   buildBudget_ ? *buildBudget_ : unpaced)
+                                          : nullptr;
     ShaderProgram& draw = copy ? *copy : drawProgram_;
     lastDrawUsedMaterialCopy_ = copy != nullptr;
     // A copy is always the same material's: its locations stay resolved from frame to frame.

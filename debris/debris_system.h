@@ -43,9 +43,13 @@ public:
     // Compiles the programs ahead of the first debris frame (a failure disables debris until
     // Release, as in Ensure).
     bool PreparePrograms() { return CompilePrograms(); }
-    // The budget the material copies' builds take from (shell/build_pacing.h); without one
-    // each draw may start a build.
-    void SetBuildBudget(BuildBudget* budget) { buildBudget_ = budget; }
+    // The budget the material copies' builds take from and the clock their hold counts on
+    // (shell/build_pacing.h), both the owner's, advanced once per frame. Without a budget each
+    // draw may start a build; without a clock the hold counts the draws' time steps.
+    void SetBuildPacing(BuildBudget* budget, const ClockDistance* clock) {
+        buildBudget_ = budget;
+        pacingClock_ = clock;
+    }
 
     // The whole debris frame after the main pass drew the effect target: clocks, the four
     // simulation passes, the atlas capture, the flip and the draw pass into the framebuffer
@@ -120,9 +124,12 @@ private:
     bool materialCopies_ = true;
     bool lastDrawUsedMaterialCopy_ = false;
     BuildBudget* buildBudget_ = nullptr;
-    int heldPreset_ = -1;        // the material of the last draw (-1: none or not a preset)
-    double materialHeld_ = 0.0;  // how long it has drawn, in the draws' time steps
-    float heldAmount_ = -1.0f;   // Debris of the last frame: while it moves the material is new
+    const ClockDistance* pacingClock_ = nullptr;
+    ClockDistance stepClock_;  // the draws' time steps, without a pacing clock
+    // The hold of the material drawn (its preset: what picks the copy). A frame of the clock
+    // without a draw (debris off) starts it again.
+    StateHold materialHold_;
+    uint64_t lastDrawFrame_ = 0;
     int cur_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

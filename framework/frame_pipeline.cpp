@@ -1,8 +1,6 @@
 // The per-frame pipeline of FXBase: eight stages in fixed order around the effect's main pass.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <initializer_list>
 #include <optional>
 
 #include "analysis/body_physics.h"
@@ -37,7 +35,7 @@ FFUInt32 FXBase::Render(ProcessOpenGLStruct* record) {
     frame.currentInput = frame.input.texture;
     // A host clock that stands still counts a sixtieth of a second a frame here (the frame counter
     // stands in for the real clock), so which program draws never depends on the machine's speed.
-    programClock_.Advance(GetHostTime(), static_cast<double>(GetClock().frame) / 60.0);
+    programDistance_.Advance(programClock_.Advance(GetHostTime(), static_cast<double>(GetClock().frame) / 60.0));
     buildBudget_ = BuildBudget{};
 
     // The field follows the viewport the host announced; the render size follows the GL viewport.
@@ -222,39 +220,20 @@ MainVariantKey FXBase::MainKey(const FrameState& frame) const {
     return key;
 }
 
-uint64_t FXBase::MainHoldState(const FrameState& frame) const {
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a over 32-bit words
-    const auto mix = [&hash](uint32_t word) { hash = (hash ^ word) * 1099511628211ull; };
-    const auto mixValue = [&](const ffglqs::Param* param) {
-        // An option by the element it selects: a host's value between elements is that element.
-        const bool option = dynamic_cast<const ffglqs::ParamOption*>(param) != nullptr;
-        const float value = FoldedValue(ParamValue(param, 0.0f), option);
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        mix(bits);
-    };
-    for (const ffglqs::Param* param : std::initializer_list<const ffglqs::Param*>{
-             analysisParams_.inertia, pipelineParams_.studio3D, analysisParams_.motionMode, analysisParams_.motion})
-        mixValue(param);
-    for (const ffglqs::Param* param : foldedParams_)
-        mixValue(param);
-    mix((frame.bigOutput ? 1u : 0u) | (frame.inertiaTaps ? 2u : 0u) | (frame.inputGuard ? 4u : 0u));
-    return hash;
-}
-
-// A specialised program once its state has held and it is built, the full one until then. In a frame with reach tiles,
+// A specialised program once its key has held and it is built, the full one until then. In a frame with reach tiles,
 // once both copies exist, both are drawn through the tiles' indirect commands: the inertia copy
 // draws while any tile is marked, the copy without inertia code while none is (the taps would give
 // exactly nothing anywhere). The GPU picks; nothing is read back.
 FXBase::MainDraw FXBase::ChooseMainDraw(const FrameState& frame) {
     const MainVariantKey key = MainKey(frame);
-    const double held = mainVariants_.Enabled() ? mainHold_.Held(MainHoldState(frame), programClock_.Now()) : 0.0;
-    ShaderProgram* variant = mainVariants_.Find(key, held, buildBudget_);
+    const double travelled = programDistance_.Travelled();
+    const double held = mainVariants_.Enabled() ? mainHold_.Held(key.Hash(), travelled) : 0.0;
+    ShaderProgram* variant = mainVariants_.Find(key, held, travelled, buildBudget_);
     if (frame.inertiaReach && analysis_.reachCommandBuffer != 0 && key.switches.inertia) {
         // Asked for alongside the inertia copy, so that both are built before either draws.
         MainVariantKey stillKey = key;
         stillKey.switches.inertia = false;
-        ShaderProgram* still = mainVariants_.Find(stillKey, held, buildBudget_);
+        ShaderProgram* still = mainVariants_.Find(stillKey, held, travelled, buildBudget_);
         if (variant && still)
             return MainDraw{nullptr, variant, still};
     }

@@ -58,6 +58,7 @@ public:
     GLuint LastMainProgram() const { return lastMainProgram_; }
     // The last main pass issued the pair of draws the reach tiles choose between.
     bool LastMainDrewPair() const { return lastMainPair_; }
+    const DebrisSystem& GetDebris() const { return debris_; }
 
 protected:
     // Last statement of an effect's constructor: adds the common controls, names every
@@ -138,9 +139,6 @@ private:
 
     static bool InputNeedsGuard(const FrameState& frame);
     MainVariantKey MainKey(const FrameState& frame) const;
-    // What the main pass's hold follows: the raw values of every control that can change the key
-    // (a slider still moving keeps the state new) and the frame's own switches.
-    uint64_t MainHoldState(const FrameState& frame) const;
     MainDraw ChooseMainDraw(const FrameState& frame);
     void RunMainPass(FrameState& frame);
     void DrawMainProgram(ShaderProgram& program, const FrameState& frame, TextureUnitSet& textures,
@@ -180,8 +178,9 @@ private:
     GLuint lastMainProgram_ = 0;
     bool lastMainPair_ = false;
     // Paces the builds of the copies (main and debris) on the host's clock: one a frame, for a
-    // state that has held (shell/build_pacing.h).
+    // key that has held on the distance the clock travelled (shell/build_pacing.h).
     MemoryClock programClock_;
+    ClockDistance programDistance_;
     StateHold mainHold_;
     BuildBudget buildBudget_;
     // The driver has a unit for the displacement copy, and FX_PHYSICS_TAPS=1 does not ask the taps

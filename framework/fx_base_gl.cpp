@@ -21,7 +21,7 @@ bool FXBase::OnInitGL() {
     if (!analysisPrograms_.CompileBodyPrograms(genericInertia_))
         return false;
     // Specialised main programs are only built where the driver offers parallel shader compile,
-    // and even there a step at a time, once a state has held (shell/build_pacing.h): Mesa builds
+    // and even there a step at a time, once a key has held (shell/build_pacing.h): Mesa builds
     // on the calling thread all the same. FX_FULL_MAIN=1 keeps the full program (comparisons,
     // diagnosis).
     const char* fullMain = std::getenv("FX_FULL_MAIN");
@@ -32,7 +32,7 @@ bool FXBase::OnInitGL() {
     if (revealAllowed_)
         reveal_.CompileProgram();
     debris_.PreparePrograms();
-    debris_.SetBuildBudget(&buildBudget_);
+    debris_.SetBuildPacing(&buildBudget_, &programDistance_);
     const char* physicsTaps = std::getenv("FX_PHYSICS_TAPS");
     inertiaTapsCopy_ = genericInertia_ && InertiaTapsUnitAvailable() &&
                        !(physicsTaps && std::strcmp(physicsTaps, "1") == 0);

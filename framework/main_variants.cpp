@@ -15,6 +15,13 @@ std::string MainVariantKey::Text() const {
     return text;
 }
 
+uint64_t MainVariantKey::Hash() const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : Text())
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
 float FoldedValue(float value, bool option) {
     // As GLSL's int( value + 0.5 ): truncation toward zero (an option value is never below -1).
     return option ? std::trunc(value + 0.5f) + 0.0f : value;  // + 0: no key of its own for -0
@@ -50,7 +57,8 @@ void MainProgramVariants::Configure(std::string vertexText, std::string fullFrag
     enabled_ = enabled;
 }
 
-ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key, double held, BuildBudget& budget) {
+ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key, double held, double travelled,
+                                         BuildBudget& budget) {
     if (!enabled_)
         return nullptr;
     const std::string name = key.Text();
@@ -64,7 +72,7 @@ ShaderProgram* MainProgramVariants::Find(const MainVariantKey& key, double held,
     }
     found->second.lastUse = ++uses_;
     // A copy that fails to build stays failed (until evicted); the full program draws that state.
-    return found->second.program->Request(held, budget, vertexText_,
+    return found->second.program->Request(held, travelled, budget, vertexText_,
                                           [&] { return SpecialiseMainSource(fullFragmentText_, key); });
 }
 

@@ -1,7 +1,7 @@
 // Specialised copies of the main program. The wrapper's switches that are off for the current
 // controls, and the controls an effect asks to fold, become compile-time constants in a copy of the
 // main text, so a software renderer does not pay for code no pixel runs. The full program draws
-// a new state until it has held (shell/build_pacing.h); copies are kept, so a control that flips
+// a new key until it has held (shell/build_pacing.h); copies are kept, so a control that flips
 // back finds its copy ready. When the cap is reached the least recently used copy makes room.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/build_pacing.h"
+#include "shell/paced_copy.h"
 #include "shell/shader_program.h"
 
 // What the wrapper does in one frame, as the full program would decide it from its uniforms.
@@ -37,6 +37,7 @@ struct MainVariantKey {
     MainSwitches switches;
     std::vector<FoldedUniform> folded;
     std::string Text() const;  // also names the variant in the map
+    uint64_t Hash() const;     // of Text(): what a hold of the key counts on
 };
 
 // The value a folded uniform enters the key with: options rounded to their element, ranges as they are.
@@ -58,11 +59,12 @@ public:
     // The texts the full program was built from; variants start empty.
     void Configure(std::string vertexText, std::string fullFragmentText, bool enabled);
     // The copy for key, or null: then the caller draws with the full program. `held` is how long
-    // the frame's state has held on the host's clock. A copy that has drawn before is returned at
-    // once. Otherwise the build starts once the state has held kBuildAfterSeconds and the budget
-    // allows (releasing the least recently used copy at the cap), and the copy draws from
-    // kDrawAfterSeconds on. Every request of an existing copy counts as a use.
-    ShaderProgram* Find(const MainVariantKey& key, double held, BuildBudget& budget);
+    // the key has held, `travelled` how far the host's clock has gone (shell/build_pacing.h). The
+    // build starts once the key has held kBuildAfterSeconds and the budget allows (releasing the
+    // least recently used copy at the cap); the copy draws from kDrawAfterSeconds on, and from
+    // the first frame of its key once it was built earlier. Every request of an existing copy
+    // counts as a use.
+    ShaderProgram* Find(const MainVariantKey& key, double held, double travelled, BuildBudget& budget);
     void Release();
 
     bool Enabled() const { return enabled_; }

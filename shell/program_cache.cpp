@@ -1,5 +1,8 @@
 #include "shell/program_cache.h"
 
+#include <algorithm>
+#include <iterator>
+
 ProgramCache& ProgramCache::Instance() {
     static ProgramCache cache;
     return cache;
@@ -18,7 +21,14 @@ std::string ProgramCache::MakeKey(const std::string& vertex, const std::string& 
 ProgramCache::Entry* ProgramCache::Acquire(void* context, const std::string& key, GLuint* program) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Entry& entry : entries_) {
-        if (entry.context != context || entry.key != key || entry.program == 0)
+        if (entry.context != context || entry.key != key)
+            continue;
+        if (entry.building) {
+            ++entry.referenceCount;
+            *program = 0;
+            return &entry;
+        }
+        if (entry.program == 0)
             continue;
         if (glIsProgram(entry.program)) {
             ++entry.referenceCount;
@@ -38,15 +48,32 @@ ProgramCache::Entry* ProgramCache::Insert(void* context, std::string key, GLuint
     return &entries_.back();
 }
 
+ProgramCache::Entry* ProgramCache::InsertBuilding(void* context, std::string key, const GLuint (&stages)[3]) {
+    Entry* entry = Insert(context, std::move(key), 0);
+    entry->building = true;
+    std::copy(std::begin(stages), std::end(stages), entry->stages);
+    return entry;
+}
+
+void ProgramCache::SetProgram(Entry* entry, GLuint program) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entry->program = program;
+}
+
 void ProgramCache::Release(Entry* entry) {
     GLuint programToDelete = 0;
+    GLuint stagesToDelete[3] = {0, 0, 0};
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (--entry->referenceCount > 0)
             return;
         programToDelete = entry->program;
+        std::copy(std::begin(entry->stages), std::end(entry->stages), stagesToDelete);
         entries_.remove_if([entry](const Entry& e) { return &e == entry; });
     }
+    for (GLuint stage : stagesToDelete)
+        if (stage != 0)
+            glDeleteShader(stage);
     if (programToDelete != 0 && glIsProgram(programToDelete))
         glDeleteProgram(programToDelete);
 }

@@ -26,7 +26,7 @@ bool ShaderProgram::Compile(const std::string& vertexText, const std::string& ge
                             const std::string& fragmentText) {
     CompileState state = BeginCompile(vertexText, geometryText, fragmentText);
     if (state == CompileState::Pending)
-        state = FinishCompile() ? CompileState::Ready : CompileState::Failed;
+        state = WaitCompile();
     return state == CompileState::Ready;
 }
 
@@ -44,35 +44,40 @@ ShaderProgram::CompileState ShaderProgram::BeginStages(const std::string& vertex
         return CompileState::Failed;
     Release();
 
+    ProgramCache& cache = ProgramCache::Instance();
+    void* context = platform::CurrentGLContext();
     std::string key = ProgramCache::MakeKey(vertexText, geometryText, fragmentText);
-    if (ProgramCache::Entry* entry = ProgramCache::Instance().Acquire(platform::CurrentGLContext(), key, &program_)) {
+    GLuint built = 0;
+    if (ProgramCache::Entry* entry = cache.Acquire(context, key, &built)) {
         cacheEntry_ = entry;
+        if (built == 0) {  // another user's build, still under way
+            pending_ = true;
+            return CompileState::Pending;
+        }
+        program_ = built;
         ResolveLocations();
         return CompileState::Ready;
     }
-    if (!CreateStage(GL_VERTEX_SHADER, vertexText, vertexShader_) ||
-        (!geometryText.empty() && !CreateStage(GL_GEOMETRY_SHADER, geometryText, geometryShader_)) ||
-        !CreateStage(GL_FRAGMENT_SHADER, fragmentText, fragmentShader_)) {
-        Release();
+    GLuint stages[3] = {0, 0, 0};
+    if (!CreateStage(GL_VERTEX_SHADER, vertexText, stages[0]) ||
+        (!geometryText.empty() && !CreateStage(GL_GEOMETRY_SHADER, geometryText, stages[1])) ||
+        !CreateStage(GL_FRAGMENT_SHADER, fragmentText, stages[2])) {
+        for (GLuint stage : stages)
+            if (stage != 0)
+                glDeleteShader(stage);
         return CompileState::Failed;
     }
-    pendingKey_ = std::move(key);
+    cacheEntry_ = cache.InsertBuilding(context, std::move(key), stages);
     pending_ = true;
-    linkStarted_ = false;
     return CompileState::Pending;
 }
 
 ShaderProgram::CompileState ShaderProgram::BeginLink() {
-    if (cacheEntry_)
-        return CompileState::Ready;
     if (!pending_)
-        return CompileState::Empty;
-    if (!linkStarted_) {
-        linkStarted_ = true;
-        if (!Link()) {
-            Release();
-            return CompileState::Failed;
-        }
+        return program_ != 0 ? CompileState::Ready : CompileState::Empty;
+    if (!Link()) {
+        Release();
+        return CompileState::Failed;
     }
     return CompileState::Pending;
 }
@@ -86,19 +91,30 @@ ShaderProgram::CompileState ShaderProgram::WaitCompile() {
 }
 
 ShaderProgram::CompileState ShaderProgram::Settle(bool wait) {
-    if (cacheEntry_)
-        return CompileState::Ready;
     if (!pending_)
-        return CompileState::Empty;
-    if (!linkStarted_ && BeginLink() != CompileState::Pending)
-        return CompileState::Failed;
-    if (!wait && DriverCompilesInParallel()) {
-        GLint done = GL_TRUE;
-        glGetProgramiv(program_, GL_COMPLETION_STATUS_KHR, &done);
-        if (done != GL_TRUE)
-            return CompileState::Pending;
+        return program_ != 0 ? CompileState::Ready : CompileState::Empty;
+    ProgramCache::Entry& entry = *cacheEntry_;
+    if (entry.building) {
+        if (!Link()) {
+            Release();
+            return CompileState::Failed;
+        }
+        if (!wait && DriverCompilesInParallel()) {
+            GLint done = GL_TRUE;
+            glGetProgramiv(entry.program, GL_COMPLETION_STATUS_KHR, &done);
+            if (done != GL_TRUE)
+                return CompileState::Pending;
+        }
+        FinishBuild();
     }
-    return FinishCompile() ? CompileState::Ready : CompileState::Failed;
+    pending_ = false;
+    if (entry.program == 0) {  // the build failed, here or for the user that finished it
+        Release();
+        return CompileState::Failed;
+    }
+    program_ = entry.program;
+    ResolveLocations();
+    return CompileState::Ready;
 }
 
 bool ShaderProgram::DriverCompilesInParallel() {
@@ -108,37 +124,43 @@ bool ShaderProgram::DriverCompilesInParallel() {
 // Every stage is handed to the driver before any status is asked for, so a driver with compiler
 // threads can work on all of them while the caller goes on.
 bool ShaderProgram::Link() {
-    program_ = glCreateProgram();
-    if (program_ == 0)
+    ProgramCache::Entry& entry = *cacheEntry_;
+    if (!entry.building || entry.linkIssued)
+        return true;
+    entry.linkIssued = true;
+    const GLuint program = glCreateProgram();
+    if (program == 0) {
+        FinishBuild();  // no program: the build fails for every user
         return false;
-    for (GLuint shader : {vertexShader_, geometryShader_, fragmentShader_})
+    }
+    for (GLuint shader : entry.stages)
         if (shader != 0)
-            glAttachShader(program_, shader);
-    glLinkProgram(program_);
+            glAttachShader(program, shader);
+    glLinkProgram(program);
+    ProgramCache::Instance().SetProgram(&entry, program);
     return true;
 }
 
-bool ShaderProgram::FinishCompile() {
-    pending_ = false;
-    std::string key = std::move(pendingKey_);
-    pendingKey_.clear();
-    const bool built = StageCompiled(GL_VERTEX_SHADER, vertexShader_) &&
-                       (geometryShader_ == 0 || StageCompiled(GL_GEOMETRY_SHADER, geometryShader_)) &&
-                       StageCompiled(GL_FRAGMENT_SHADER, fragmentShader_) && Linked();
-    if (!built) {
-        Release();
-        return false;
-    }
-    for (GLuint* shader : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
-        if (*shader != 0) {
-            glDetachShader(program_, *shader);
-            glDeleteShader(*shader);
-            *shader = 0;
+void ShaderProgram::FinishBuild() {
+    ProgramCache::Entry& entry = *cacheEntry_;
+    static constexpr GLenum kStageKinds[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
+    bool built = entry.program != 0;
+    for (int i = 0; i < 3 && built; ++i)
+        built = entry.stages[i] == 0 || StageCompiled(kStageKinds[i], entry.stages[i]);
+    built = built && Linked(entry.program);
+    for (GLuint& shader : entry.stages) {
+        if (shader != 0) {
+            if (entry.program != 0)
+                glDetachShader(entry.program, shader);
+            glDeleteShader(shader);
+            shader = 0;
         }
     }
-    cacheEntry_ = ProgramCache::Instance().Insert(platform::CurrentGLContext(), std::move(key), program_);
-    ResolveLocations();
-    return true;
+    if (!built && entry.program != 0) {
+        glDeleteProgram(entry.program);
+        ProgramCache::Instance().SetProgram(&entry, 0);
+    }
+    entry.building = false;
 }
 
 bool ShaderProgram::CreateStage(GLenum stage, const std::string& text, GLuint& shader) {
@@ -165,36 +187,24 @@ bool ShaderProgram::StageCompiled(GLenum stage, GLuint shader) {
     return false;
 }
 
-bool ShaderProgram::Linked() {
+bool ShaderProgram::Linked(GLuint program) {
     GLint linked = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE)
         return true;
     char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);  // at most 1023 characters
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);  // at most 1023 characters
     LogMessage(std::string("Fragment Shader error: ") + log);
     return false;
 }
 
 void ShaderProgram::Release() {
     pending_ = false;
-    linkStarted_ = false;
-    pendingKey_.clear();
     if (cacheEntry_) {
-        ProgramCache::Instance().Release(cacheEntry_);
+        ProgramCache::Instance().Release(cacheEntry_);  // the cache deletes the program with its last user
         cacheEntry_ = nullptr;
-        program_ = 0;  // owned by the cache
     }
-    for (GLuint* shader : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
-        if (*shader != 0) {
-            glDeleteShader(*shader);
-            *shader = 0;
-        }
-    }
-    if (program_ != 0) {
-        glDeleteProgram(program_);
-        program_ = 0;
-    }
+    program_ = 0;
     locations_.clear();
     slots_.clear();
 }

@@ -26,6 +26,8 @@ public:
     // The same without waiting: the driver compiles and links on its own threads where it can
     // (GL_KHR/ARB_parallel_shader_compile), and PollCompile reports when the result is known.
     // Only worth calling where DriverCompilesInParallel() holds; elsewhere the first poll waits.
+    // A build of the same texts in the same context, started by another ShaderProgram and not
+    // finished yet, is joined rather than started again.
     enum class CompileState { Empty, Pending, Ready, Failed };
     CompileState BeginCompile(const std::string& vertexText, const std::string& geometryText,
                               const std::string& fragmentText);
@@ -51,32 +53,29 @@ public:
 
     // What the uniforms of the shared program were last sent, by whichever instance; null before
     // the program is ready.
-    SentUniformValues* SentValues() const { return cacheEntry_ ? &cacheEntry_->sentValues : nullptr; }
+    SentUniformValues* SentValues() const { return program_ != 0 ? &cacheEntry_->sentValues : nullptr; }
 
     GLuint Program() const { return program_; }
     bool IsReady() const { return program_ != 0; }
 
 private:
-    bool CreateStage(GLenum stage, const std::string& text, GLuint& shader);
-    bool StageCompiled(GLenum stage, GLuint shader);
+    static bool CreateStage(GLenum stage, const std::string& text, GLuint& shader);
+    static bool StageCompiled(GLenum stage, GLuint shader);
+    static bool Linked(GLuint program);
+    // Links the shared build unless a user of it did.
     bool Link();
     // PollCompile (wait false: Pending while the driver works) and WaitCompile.
     CompileState Settle(bool wait);
-    bool Linked();
-    // Called once the driver is done: checks every stage and the link, then enters the cache.
-    bool FinishCompile();
+    // Called once the driver is done with the shared build: checks every stage and the link; the
+    // stages go, a failed program too.
+    void FinishBuild();
     // Reads the locations of every active uniform of the linked program.
     void ResolveLocations();
     static size_t Hash(std::string_view name);
 
-    GLuint vertexShader_ = 0;
-    GLuint geometryShader_ = 0;
-    GLuint fragmentShader_ = 0;
-    GLuint program_ = 0;
-    ProgramCache::Entry* cacheEntry_ = nullptr;
-    std::string pendingKey_;  // cache key of a program still being built
-    bool pending_ = false;
-    bool linkStarted_ = false;  // of the pending build
+    GLuint program_ = 0;  // once ready
+    ProgramCache::Entry* cacheEntry_ = nullptr;  // from the start of the build
+    bool pending_ = false;  // the build is not known to be done
     // Active uniforms and their locations, found through an open-addressed hash table of indices
     // into them (a power of two long, at least twice as many slots as names, -1 for empty).
     std::vector<std::pair<std::string, GLint>> locations_;

@@ -17,6 +17,7 @@
 #include "framework/main_variants.h"
 #include "gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
+#include "shell/program_cache.h"
 #include "host/animated_sample.h"
 #include "tests/gl/analysis_support.h"
 #include "tests/gl/in_process_instance.h"
@@ -164,10 +165,11 @@ TEST_F(MainVariants, TogglingStudio3DKeepsTheEffectAndCreatesNothingOnceTheCopie
 }
 
 // A control turned live: the frames right after the change draw with the full program, the copies
-// of the new state are built once it has held a quarter of a second and draw from half a second
-// on (host time), a slider on the move builds nothing, and a state whose copies drew before draws
-// with them again from its first frame.
-TEST_F(MainVariants, ANewStateDrawsWithTheFullProgramUntilItHasHeld) {
+// of the new key are built once it has held a quarter of a second and draw from half a second on
+// (host time), also while a slider keeps moving inside that key (every Volume 3D above 0 picks the
+// same copy) and while the host plays backwards; a key whose copies were built before draws with
+// them again from its first frame.
+TEST_F(MainVariants, ANewKeyDrawsWithTheFullProgramUntilItHasHeld) {
     if (!ShaderProgram::DriverCompilesInParallel())
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
     const FXBase& effect = *special_->Effect();
@@ -178,32 +180,27 @@ TEST_F(MainVariants, ANewStateDrawsWithTheFullProgramUntilItHasHeld) {
     ASSERT_TRUE(SpecialDrewWithACopy()) << "the starting state's copies did not draw";
     const size_t startingCopies = effect.GetMainVariants().Count();
 
-    // Volume_3D moving every frame (30 fps): the full program, no build.
-    for (int k = 1; k <= 20; ++k, ++n) {
-        SetBoth("Volume_3D", 0.04f * k);
+    // Volume_3D moving every frame (30 fps) from frame 1, the host clock running backwards from
+    // frame 12: built from 0.25 s (frame 9 on), drawn from 0.5 s (frame 16).
+    for (int k = 1; k <= 24; ++k) {
+        SetBoth("Volume_3D", 0.03f * k);
+        n += k < 12 ? 1 : -1;
         EXPECT_LE(FrameDifference(n), 1) << "drag frame " << k;
-        EXPECT_EQ(effect.LastMainProgram(), full) << "drag frame " << k;
-    }
-    EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "copies built while the slider moved";
-
-    // Held from here: built after 0.25 s (frame 8 on), drawn from 0.5 s (frame 15).
-    for (int k = 0; k < 24; ++k, ++n) {
-        EXPECT_LE(FrameDifference(n), 1) << "held frame " << k;
-        if (k <= 13) {
-            EXPECT_EQ(effect.LastMainProgram(), full) << "held frame " << k;
+        if (k <= 14) {
+            EXPECT_EQ(effect.LastMainProgram(), full) << "drag frame " << k;
         }
-        if (k >= 16) {
-            EXPECT_TRUE(effect.LastMainDrewPair()) << "held frame " << k;
+        if (k <= 8) {
+            EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "drag frame " << k;
         }
-        if (k <= 6) {
-            EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies) << "held frame " << k;
+        if (k >= 17) {
+            EXPECT_TRUE(effect.LastMainDrewPair()) << "drag frame " << k;
         }
     }
     EXPECT_EQ(effect.GetMainVariants().Count(), startingCopies + 2);
 
     // Back to the starting state: its copies draw at once.
     SetBoth("Volume_3D", 0.0f);
-    EXPECT_LE(FrameDifference(n), 1);
+    EXPECT_LE(FrameDifference(++n), 1);
     EXPECT_TRUE(effect.LastMainDrewPair());
 }
 
@@ -272,7 +269,7 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
     key.switches.studio3D = false;
     for (int frame = 0; frame < 3; ++frame) {
         BuildBudget budget;
-        EXPECT_EQ(variants.Find(key, 1.0, budget), nullptr);
+        EXPECT_EQ(variants.Find(key, 1.0, 1.0, budget), nullptr);
     }
     EXPECT_EQ(variants.Count(), 1u);
     variants.Release();
@@ -281,7 +278,7 @@ TEST_F(MainVariants, ACopyThatDoesNotBuildLeavesTheFullProgramDrawing) {
     off.Configure("#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n",
                   "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n", false);
     BuildBudget budget;
-    EXPECT_EQ(off.Find(key, 1.0, budget), nullptr);
+    EXPECT_EQ(off.Find(key, 1.0, 1.0, budget), nullptr);
     EXPECT_EQ(off.Count(), 0u);
 }
 
@@ -301,7 +298,7 @@ TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
     const auto build = [&](int k) -> GLuint {
         for (int poll = 0; poll < 2000; ++poll) {
             BuildBudget budget;
-            if (ShaderProgram* program = variants.Find(keyOf(k), 1.0, budget))
+            if (ShaderProgram* program = variants.Find(keyOf(k), 1.0, 1.0, budget))
                 return program->Program();
             glFinish();
         }
@@ -326,6 +323,67 @@ TEST_F(MainVariants, TheLeastRecentlyUsedCopyMakesRoomAtTheCap) {
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsAtCap) << "evicted programs must be deleted";
     variants.Release();
     EXPECT_EQ(qvtest::LiveGLObjects(), objectsBefore);
+}
+
+// Layers with the same controls and clock reach each hold in the same frame: the second joins the
+// builds the first started, so two layers hold as many programs in the cache as one, and draw with
+// the same copies.
+class SharedCopies : public qvtest::GLTest {};
+
+TEST_F(SharedCopies, TwoLayersWithTheSameControlsBuildEachCopyOnce) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    constexpr int kSmallW = 240, kSmallH = 8;
+    auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
+    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    ProgramCache& cache = ProgramCache::Instance();
+    const size_t entriesBefore = cache.EntryCount();
+    // The entries `layers` instances hold once a new state's copies draw in all of them.
+    const auto entriesOf = [&](int layers) -> size_t {
+        std::vector<std::unique_ptr<InProcessInstance>> instances;
+        for (int k = 0; k < layers; ++k) {
+            instances.push_back(std::make_unique<InProcessInstance>(kSmallW, kSmallH));
+            instances.back()->Set("Palette", 2.0f);
+        }
+        for (int n = 0; n < 24; ++n) {
+            for (auto& instance : instances) {
+                instance->SetTime(n / kFps);
+                EXPECT_TRUE(instance->Frame(input.Name(), kSmallW, kSmallH, target));
+            }
+        }
+        for (auto& instance : instances) {
+            EXPECT_TRUE(instance->Effect()->LastMainDrewPair()) << layers << " layers";
+            EXPECT_EQ(instance->Effect()->LastMainProgram(), instances[0]->Effect()->LastMainProgram());
+        }
+        return cache.EntryCount() - entriesBefore;
+    };
+    const size_t one = entriesOf(1);
+    EXPECT_EQ(cache.EntryCount(), entriesBefore);
+    EXPECT_EQ(entriesOf(2), one);
+    target.Destroy();
+}
+
+// The debris material's copy holds on the material alone: with Debris moved by an LFO every frame
+// and the host playing backwards, the copy draws from 0.5 s of host time on (frame 15 at 30 fps).
+TEST_F(SharedCopies, DebrisUnderAnLfoGetsItsMaterialsCopy) {
+    if (!ShaderProgram::DriverCompilesInParallel())
+        GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
+    constexpr int kSmallW = 240, kSmallH = 8;
+    auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
+    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    InProcessInstance instance(kSmallW, kSmallH);
+    instance.Set("Material", 7.0f);  // "Gas Fire"
+    std::string drawn;
+    for (int n = 0; n < 24; ++n) {
+        instance.Set("Debris", 0.6f + 0.3f * float(std::sin(n * 0.7)));
+        instance.SetTime(100.0 - n / kFps);
+        EXPECT_TRUE(instance.Frame(input.Name(), kSmallW, kSmallH, target));
+        drawn += instance.Effect()->GetDebris().LastDrawUsedMaterialCopy() ? '#' : '.';
+    }
+    // Held 0.5 s at frame 15; one frame either way for the sum of thirtieths.
+    EXPECT_EQ(drawn.substr(0, 15), std::string(15, '.'));
+    EXPECT_EQ(drawn.substr(16), std::string(8, '#'));
+    target.Destroy();
 }
 
 // An evening of a VJ: every palette, with and without Volume 3D, Studio 3D and the reveal (32
