@@ -5,15 +5,13 @@
 // Built with -fsanitize=thread (scripts/test-threads.sh) it is the ThreadSanitizer leg of the
 // filter. Exit 1 on any difference or failure.
 //   qv-frei0r-threads [--frames N] [--filter PATH]
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/animated_sample.h"
+#include "tests/threads/start_together.h"
 #include "tools/frei0r/frei0r_library.h"
 
 namespace {
@@ -69,24 +67,7 @@ int main(int argc, char** argv) {
     Frames oneThread[2], twoThreads[2];
     for (int s = 0; s < 2; ++s) oneThread[s] = RunSequence(api, s, frames);
 
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool open = false;
-    auto run = [&](int s) {
-        {
-            std::unique_lock<std::mutex> lock(gateMutex);
-            gate.wait(lock, [&] { return open; });
-        }
-        twoThreads[s] = RunSequence(api, s, frames);
-    };
-    std::thread first(run, 0), second(run, 1);
-    {
-        std::lock_guard<std::mutex> lock(gateMutex);
-        open = true;
-    }
-    gate.notify_all();
-    first.join();
-    second.join();
+    qvthreads::RunTwoTogether([&](int s) { twoThreads[s] = RunSequence(api, s, frames); });
 
     bool ok = true;
     for (int s = 0; s < 2; ++s) {

@@ -4,15 +4,13 @@
 // querying instance's own, and no call may break the host contract. Exit 1 when any of that
 // fails. Built with -fsanitize=thread it is also the ThreadSanitizer leg's host.
 //   qv-two-threads [--rounds N] [--frames N] [--size WxH] [--plugin PATH]
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "host/egl_context.h"
 #include "tests/threads/render_sequence.h"
+#include "tests/threads/start_together.h"
 
 namespace {
 
@@ -84,24 +82,7 @@ int main(int argc, char** argv) {
 
     // Both threads wait at the gate so that their first calls come together.
     SequenceResult twoThreads[2];
-    std::mutex gateMutex;
-    std::condition_variable gate;
-    bool open = false;
-    auto runThread = [&](int s) {
-        {
-            std::unique_lock<std::mutex> lock(gateMutex);
-            gate.wait(lock, [&] { return open; });
-        }
-        twoThreads[s] = qvthreads::RunSequence(gl, contexts[s], sequences[s]);
-    };
-    std::thread first(runThread, 0), second(runThread, 1);
-    {
-        std::lock_guard<std::mutex> lock(gateMutex);
-        open = true;
-    }
-    gate.notify_all();
-    first.join();
-    second.join();
+    qvthreads::RunTwoTogether([&](int s) { twoThreads[s] = qvthreads::RunSequence(gl, contexts[s], sequences[s]); });
 
     bool ok = true;
     for (int s = 0; s < 2; ++s) {
