@@ -160,6 +160,9 @@ WRAPPER
   echo hangs >"$scratch/mode"
   hung() {  # hung INT|KEY: the exit code of a run so ended while its camera is silent
     rm -f "$scratch/decoder.pid" "$scratch/hung.mp4"
+    # Emptied here: the background run's own redirection may come after the first look below,
+    # which would then find the previous run's words.
+    : >"$scratch/live.err"
     "$live" --window 480x270 "${camera[@]}" --record "$scratch/hung.mp4" 2>"$scratch/live.err" &
     local pid=$! t code window
     for ((t = 0; t < 1200; ++t)); do  # llvmpipe may take a while to start the plug-in
@@ -167,7 +170,11 @@ WRAPPER
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    grep -q "no frame from the input" "$scratch/live.err" || fail "the run never waited: $(cat "$scratch/live.err")"
+    if ! grep -q "no frame from the input" "$scratch/live.err"; then
+      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+      wait "$pid"
+      fail "the run never waited (exit $?): $(cat "$scratch/live.err")"
+    fi
     if [ "$1" = INT ]; then
       kill -INT "$pid"
     else
