@@ -36,6 +36,8 @@ bool Report(const char* run, int sequence, const SequenceResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A line at a time, so that a crash still shows how far the run got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SequenceOptions options;
     options.pluginPath = QV_PLUGIN_PATH;
     for (int i = 1; i < argc; ++i) {
@@ -82,7 +84,9 @@ int main(int argc, char** argv) {
 
     // Both threads wait at the gate so that their first calls come together.
     SequenceResult twoThreads[2];
+    std::printf("one thread: both sequences done\n");
     qvthreads::RunTwoTogether([&](int s) { twoThreads[s] = qvthreads::RunSequence(gl, contexts[s], sequences[s]); });
+    std::printf("two threads: both sequences done\n");
 
     bool ok = true;
     for (int s = 0; s < 2; ++s) {
