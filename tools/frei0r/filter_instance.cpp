@@ -2,7 +2,6 @@
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>
-#include <EGL/egl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,36 +16,6 @@ namespace {
 constexpr float kBeatsPerMinute = 120.0f;
 // Larger frames than this are refused before anything is allocated.
 constexpr unsigned kMaxSide = 16384;
-
-// Makes a context current for the length of a call and then puts back whatever EGL context
-// the calling thread had (an editor's own), or none.
-class CurrentScope {
-public:
-    CurrentScope(qvhost::HeadlessGL& gl, qvhost::HeadlessGL::ContextId context, std::string* error)
-        : gl_(gl),
-          display_(eglGetCurrentDisplay()),
-          draw_(eglGetCurrentSurface(EGL_DRAW)),
-          read_(eglGetCurrentSurface(EGL_READ)),
-          context_(eglGetCurrentContext()) {
-        current_ = gl_.MakeCurrent(context, error);
-    }
-    ~CurrentScope() {
-        if (context_ != EGL_NO_CONTEXT)
-            eglMakeCurrent(display_, draw_, read_, context_);
-        else
-            gl_.ReleaseCurrent();
-    }
-    CurrentScope(const CurrentScope&) = delete;
-    CurrentScope& operator=(const CurrentScope&) = delete;
-    bool Current() const { return current_; }
-
-private:
-    qvhost::HeadlessGL& gl_;
-    EGLDisplay display_;
-    EGLSurface draw_, read_;
-    EGLContext context_;
-    bool current_ = false;
-};
 
 }  // namespace
 
@@ -69,12 +38,12 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
         return nullptr;
     }
     std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height)));
-    self->context_ = self->gl_.CreateContext(error);
-    if (self->context_ < 0) {
+    self->context_ = FilterContext::Create(error);
+    if (!self->context_) {
         *error = "no OpenGL 4.1 core context: " + *error;
         return nullptr;
     }
-    CurrentScope scope(self->gl_, self->context_, error);
+    FilterContext::Scope scope(*self->context_, error);
     if (!scope.Current()) {
         *error = "cannot make the OpenGL 4.1 context current: " + *error;
         return nullptr;
@@ -96,9 +65,9 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
 }
 
 FilterInstance::~FilterInstance() {
-    if (context_ < 0) return;
+    if (!context_) return;
     std::string error;
-    CurrentScope scope(gl_, context_, &error);
+    FilterContext::Scope scope(*context_, &error);
     effect_.reset();  // de-instantiates with its context current
     transfer_.reset();
 }
@@ -164,7 +133,7 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
     std::string error;
     bool ok = false;
     {
-        CurrentScope scope(gl_, context_, &error);
+        FilterContext::Scope scope(*context_, &error);
         if (scope.Current()) {
             ok = (now.restart || !effect_) ? Start(&error) : true;
             for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)

@@ -1,5 +1,5 @@
-// One frei0r instance: its own GL 4.1 core context (current only inside its calls, the
-// thread's previous EGL context put back before they return), one instance of the effect
+// One frei0r instance: its own GL 4.1 core context (filter_context.h: current only inside its
+// calls, the thread's own context put back before they return), one instance of the effect
 // driven as an FFGL host drives it, the frames moved through pixel buffers, the host's time
 // in seconds (host_time.h) and the controls as frei0r sets them.
 #pragma once
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/egl_context.h"
 #include "host/plugin_host.h"
+#include "tools/frei0r/filter_context.h"
 #include "tools/frei0r/filter_plugin.h"
 #include "tools/frei0r/host_time.h"
 #include "tools/frei0r/pixel_transfer.h"
@@ -44,8 +44,7 @@ private:
 
     FilterPlugin& plugin_;
     int width_, height_;
-    qvhost::HeadlessGL gl_{qvhost::HeadlessGL::Displays::GpuFirst, qvhost::HeadlessGL::Terminate::Never};
-    qvhost::HeadlessGL::ContextId context_ = -1;
+    std::unique_ptr<FilterContext> context_;  // declared before what is made in it, so destroyed after
     std::unique_ptr<PixelTransfer> transfer_;  // made and destroyed with the context current
     std::unique_ptr<qvhost::PluginInstance> effect_;
     HostTime time_;

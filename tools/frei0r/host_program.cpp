@@ -1,0 +1,34 @@
+#include "tools/frei0r/host_program.h"
+
+#include <dlfcn.h>
+
+namespace qvfrei0r {
+namespace {
+
+bool Loaded(const char* symbol) { return dlsym(RTLD_DEFAULT, symbol) != nullptr; }
+
+HostProgram Detect() {
+    if (Loaded("mlt_factory_init")) return HostProgram::Mlt;
+    if (Loaded("gst_init")) return HostProgram::Gstreamer;
+    if (Loaded("avfilter_version")) return HostProgram::Ffmpeg;
+    return HostProgram::Unknown;
+}
+
+}  // namespace
+
+HostProgram CallingHostProgram() {
+    static const HostProgram program = Detect();
+    return program;
+}
+
+const char* HostProgramName(HostProgram program) {
+    switch (program) {
+        case HostProgram::Ffmpeg: return "ffmpeg";
+        case HostProgram::Mlt: return "MLT";
+        case HostProgram::Gstreamer: return "GStreamer";
+        case HostProgram::Unknown: break;
+    }
+    return "an unknown host";
+}
+
+}  // namespace qvfrei0r

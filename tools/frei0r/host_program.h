@@ -1,0 +1,16 @@
+// Which program has loaded the filter, told from the libraries in the process: hosts differ in
+// what they pass (ffmpeg's time is in milliseconds, MLT's and GStreamer's in seconds) and in
+// what they need when no context can be made.
+#pragma once
+
+namespace qvfrei0r {
+
+enum class HostProgram { Unknown, Ffmpeg, Mlt, Gstreamer };
+
+// Read once per process and remembered. MLT and GStreamer are tested before ffmpeg: their
+// own modules may bring ffmpeg's libraries into the process too.
+HostProgram CallingHostProgram();
+
+const char* HostProgramName(HostProgram program);
+
+}  // namespace qvfrei0r
