@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/animated_sample.h"
+#include "host/crash_backtrace.h"
 #include "tests/threads/start_together.h"
 #include "tools/frei0r/frei0r_library.h"
 
@@ -50,6 +51,7 @@ Frames RunSequence(const qvfrei0r::Frei0rApi& api, int s, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qvhost::InstallCrashBacktrace();
     int frames = 6;
     std::string path = QV_FREI0R_PATH;
     for (int i = 1; i + 1 < argc; i += 2) {
