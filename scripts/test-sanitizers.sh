@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sanitizer leg of the tests: builds the tree with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (plus libFuzzer coverage) in build-san, runs the unit tests, the
-# GL tests, the corpus replay and a short soak there, then fuzzes plugMain for
-# QV_FUZZ_SECONDS (default 60). Any sanitizer report, broken host contract or leak fails it.
+# GL tests, the corpus replays and a short soak there, then fuzzes plugMain for
+# QV_FUZZ_SECONDS and the frei0r filter's entry points for QV_FREI0R_FUZZ_SECONDS (default 60
+# each). Any sanitizer report, broken host contract or leak fails it.
 # Called by scripts/test.sh (skip with QV_SKIP_SANITIZERS=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,4 +36,7 @@ fi
 echo "sanitizer tests: $((SECONDS - start)) s"
 start=$SECONDS
 QV_FUZZ_REBUILD=0 scripts/fuzz.sh "${QV_FUZZ_SECONDS:-60}"
-echo "fuzzing: $((SECONDS - start)) s"
+echo "fuzzing plugMain: $((SECONDS - start)) s"
+start=$SECONDS
+QV_FUZZ_REBUILD=0 QV_FUZZ_TARGET=frei0r scripts/fuzz.sh "${QV_FREI0R_FUZZ_SECONDS:-60}"
+echo "fuzzing the frei0r filter: $((SECONDS - start)) s"
