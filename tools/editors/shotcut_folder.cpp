@@ -166,7 +166,7 @@ std::string ShotcutUiQml(const EditorModel& model) {
     q += "    startValues: " + ListOf(sliderDefaults) + "\n";
     q += "    middleValues: " + ListOf(sliderDefaults) + "\n";
     q += "    endValues: " + ListOf(sliderDefaults) + "\n";
-    q += "    width: 500\n    height: controls.implicitHeight + 16\n\n";
+    q += "    width: 350\n    height: controls.implicitHeight + 16\n\n";
     q += "    Component.onCompleted: {\n        if (filter.isNew) {\n";
     q += "            // README.md's looks to start from, each on top of the defaults.\n";
     q += looks;

@@ -140,7 +140,7 @@ Shotcut.KeyframableFilter {
     startValues: [0.25, 0.5, 0.2, 0.4, 0, 1, 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 0.8, 0.5, 0.12]
     middleValues: [0.25, 0.5, 0.2, 0.4, 0, 1, 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 0.8, 0.5, 0.12]
     endValues: [0.25, 0.5, 0.2, 0.4, 0, 1, 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 0.8, 0.5, 0.12]
-    width: 500
+    width: 350
     height: controls.implicitHeight + 16
 
     Component.onCompleted: {
