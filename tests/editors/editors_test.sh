@@ -8,8 +8,8 @@
 #   the project holds all 22 parameters by index.
 # - Shotcut (Xvfb, the filter folder beside a copy of Debian's) lists the filter ("added
 #   filter"), and its panel, opened on the clip, shows the project's settings: its picture must
-#   match the committed one (SSIM; an error in ui.qml leaves the panel empty, and Shotcut logs
-#   nothing). Saved again by Shotcut (Ctrl+S).
+#   match the committed one (SSIM 0.99 or more: an error in ui.qml leaves the panel empty or its
+#   controls at 0, at about 0.96, and Shotcut logs nothing). Saved again by Shotcut (Ctrl+S).
 # - Both saved projects, rendered by melt, give frames equal to qv-render's of the same clip and
 #   controls.
 # Every editor run has its own HOME, TMPDIR and X display, and a time limit.
@@ -158,7 +158,7 @@ else
 fi
 ssim=$(ffmpeg -hide_banner -i "$s/panel.png" -i "$source_dir/tests/editors/shotcut_panel.png" -lavfi ssim -f null - 2>&1 |
   sed -n 's/.*All:\([0-9.]*\).*/\1/p')
-if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.9) }'; then
+if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
   echo "ok   shotcut: the panel shows the project's settings (SSIM $ssim against tests/editors/shotcut_panel.png)"
 else
   fail "shotcut: the panel differs from tests/editors/shotcut_panel.png (SSIM ${ssim:-none}); its picture: $s/panel.png"
