@@ -24,7 +24,7 @@ test=(
   zip unzip                                # the Windows download archive and its check
   xdotool                                  # keys pressed in qv-live's window by its tests
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
-  kdenlive shotcut dbus-x11                # the editors of the frei0r filter's editor tests (xvfb is above)
+  kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
 )
 case ${1:-all} in

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/editors/editor_controls.h"
+#include "tools/editors/editor_extras.h"
 #include "tools/editors/kdenlive_description.h"
 #include "tools/editors/shotcut_folder.h"
 #include "tools/frei0r/filter_plugin.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::pair<std::string, std::string>> files = {
         {"kdenlive/frei0r_quor_vantor.xml", qveditors::KdenliveEffectXml(model)},
+        {"kdenlive/category.txt", std::string(qveditors::kKdenliveCategory) + "\n"},
         {"shotcut/quor_vantor/meta.qml", qveditors::ShotcutMetaQml(model)},
         {"shotcut/quor_vantor/ui.qml", qveditors::ShotcutUiQml(model)},
     };
