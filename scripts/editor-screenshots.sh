@@ -5,7 +5,9 @@
 # The editors run as in tests/editors/editors_test.sh: own HOME and TMPDIR, our files in the
 # user's Kdenlive folder and beside a copy of Shotcut's filters, nothing written outside a
 # temporary folder. Installs what it needs, builds the filter first.
+#   scripts/editor-screenshots.sh [kdenlive|shotcut]   (both without)
 set -euo pipefail
+only=${1:-}
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh live
@@ -39,6 +41,7 @@ stop() {
 }
 export -f stop
 
+if [ "$only" != shotcut ]; then
 # Kdenlive: the description in the user's effects folder, and the effect in Kdenlive's group
 # "Stylize" (install-editors.sh does the same).
 k=$work/kdenlive
@@ -52,7 +55,10 @@ cat > "$k/steps.sh" << 'STEPS'
 kdenlive "$PWD/project.kdenlive" > kdenlive.log 2>&1 &
 pid=$!
 sleep 40
-# The clip on track V1, then the effect stack; the playhead into the clip.
+# The whole screen (its first window may open smaller), the clip on track V1, the effect
+# stack, the playhead into the clip.
+for window in $(xdotool search --onlyvisible --class kdenlive); do xdotool windowmove $window 0 0 windowsize $window 1280 800; done
+sleep 3
 for spot in "200 665" "1042 752" "240 527"; do xdotool mousemove $spot click 1; sleep 3; done
 xdotool mousemove 1270 790
 sleep 8
@@ -60,7 +66,9 @@ ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -y scr
 stop $pid
 STEPS
 in_editor kdenlive dbus-run-session bash steps.sh > /dev/null 2>&1 || true
+fi
 
+if [ "$only" != kdenlive ]; then
 # Shotcut: a prefix with a copy of its executable, Debian's share tree and our filter folder.
 s=$work/shotcut
 prefix=$s/prefix
@@ -84,9 +92,10 @@ ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -y scr
 stop $pid
 STEPS
 in_editor shotcut bash steps.sh > /dev/null 2>&1 || true
+fi
 
 # Small JPEGs: docs/ holds at most 2 MB of pictures (scripts/make-docs.sh).
-for editor in kdenlive shotcut; do
+for editor in ${only:-kdenlive shotcut}; do
   [ -f "$work/$editor/screen.png" ] || { echo "editor-screenshots: no picture of $editor" >&2; exit 1; }
   ffmpeg -v error -y -i "$work/$editor/screen.png" -vf "crop=1280:690:0:0,scale=960:-2" -q:v 6 "docs/editor-$editor.jpg"
   echo "editor-screenshots: docs/editor-$editor.jpg ($(stat -c %s "docs/editor-$editor.jpg") bytes)"
