@@ -97,6 +97,9 @@ fi
 # Small JPEGs: docs/ holds at most 2 MB of pictures (scripts/make-docs.sh).
 for editor in ${only:-kdenlive shotcut}; do
   [ -f "$work/$editor/screen.png" ] || { echo "editor-screenshots: no picture of $editor" >&2; exit 1; }
-  ffmpeg -v error -y -i "$work/$editor/screen.png" -vf "crop=1280:690:0:0,scale=960:-2" -q:v 6 "docs/editor-$editor.jpg"
+  # Shotcut's window is 690 pixels high on the 800 of the screen; Kdenlive's fills it.
+  height=800
+  [ $editor = shotcut ] && height=690
+  ffmpeg -v error -y -i "$work/$editor/screen.png" -vf "crop=1280:$height:0:0,scale=800:-2" -q:v 7 "docs/editor-$editor.jpg"
   echo "editor-screenshots: docs/editor-$editor.jpg ($(stat -c %s "docs/editor-$editor.jpg") bytes)"
 done
