@@ -12,7 +12,7 @@
 #   install-editors.sh --yes        installs without asking
 #   install-editors.sh --uninstall  removes all of it again
 #   install-editors.sh --shotcut-filters DIR   Shotcut's filters folder, when it is not the one
-#                   beside the shotcut on PATH (an unpacked Shotcut tarball: Shotcut/share/shotcut/qml/filters)
+#                   beside the shotcut on PATH (Shotcut's own tarball: the share/shotcut/qml/filters in it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mode=install assume_yes=false shotcut_filters=""

@@ -10,7 +10,9 @@
 #   filter"), and its panel, opened on the clip, shows the project's settings: its picture must
 #   match the committed one (SSIM 0.99 or more: an error in ui.qml leaves the panel empty or its
 #   controls at 0, at about 0.96, and Shotcut logs nothing). Saved again by Shotcut (Ctrl+S).
-# - Both saved projects, rendered by melt, give frames equal to qv-render's of the same clip and
+#   And added by Shotcut itself (found by the search word "thermal"), the filter gets every
+#   control at the filter's default, and the preset box README.md's six looks.
+# - The saved projects, rendered by melt, give frames equal to qv-render's of the same clip and
 #   controls.
 # Every editor run has its own HOME, TMPDIR and X display, and a time limit.
 #   editors_test.sh SOURCE_DIR FILTER_DIR QV_RENDER QV_FREI0R_FRAMES
@@ -39,6 +41,8 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x${height}:rate=$fps,format=r
 "$qv_render" --input "$work/clip/%04d.png" --fps $fps --frames-dir "$work/reference" --no-progress \
   --param Palette=Night --param Motion_Mode=Motion --param Blur=6 --param Studio_3D=1 > "$work/render.log" 2>&1 ||
   { cat "$work/render.log"; exit 1; }
+"$qv_render" --input "$work/clip/%04d.png" --fps $fps --frames-dir "$work/defaults" --no-progress > "$work/render.log" 2>&1 ||
+  { cat "$work/render.log"; exit 1; }
 # The same controls as MLT properties by index (Blur 6 of 12 is 0.5).
 parameters='<property name="0">Night</property><property name="1">0.5</property><property name="7">Motion</property><property name="11">1</property>'
 
@@ -63,15 +67,16 @@ stop() {
 }
 export -f stop
 
-# render_project NAME PROJECT: melt renders the saved project; its frames against qv-render's.
+# render_project NAME PROJECT [REFERENCE]: melt renders the saved project; its frames against
+# qv-render's (REFERENCE: the folder of them, "reference" by default).
 render_project() {
-  local name=$1 project=$2 out=$work/$1/frames
+  local name=$1 project=$2 reference=$work/${3:-reference} out=$work/$1/frames
   mkdir -p "$out"
   # Under X: the editors' projects composite tracks with MLT's Qt transitions.
   timeout 120 xvfb-run -a melt -silent "$project" in=0 out=$((frames - 1)) \
     -consumer "avformat:$out/%04d.png" vcodec=png pix_fmt=rgba start_number=0 real_time=-1 < /dev/null 2>&1 |
-    grep -v -e LADSPA -e "^$"
-  if "$frames_tool" compare "$work/reference" frame_%04d.png "$out" %04d.png $frames 0 > "$work/$name.compare.log"; then
+    grep -v -e LADSPA -e "^$" -e XDG_RUNTIME_DIR
+  if "$frames_tool" compare "$reference" frame_%04d.png "$out" %04d.png $frames 0 > "$work/$name.compare.log"; then
     echo "ok   $name: melt renders the editor's project as qv-render draws it"
   else
     fail "$name: melt's frames of the editor's project differ from qv-render's"
@@ -135,8 +140,9 @@ ln -s /usr/share/shotcut/qml/filters/* "$prefix/share/shotcut/qml/filters/"
 cp -r "$editors/shotcut/quor_vantor" "$prefix/share/shotcut/qml/filters/"
 sed -e "s|@CLIP@|$work/clip/%04d.png|" -e "s|@PARAMETERS@|$parameters|" \
   "$source_dir/tests/editors/project.shotcut.mlt.in" > "$s/project.mlt"
+export SHOTCUT=$prefix/bin/shotcut
 cat > "$s/steps.sh" << 'STEPS'
-prefix/bin/shotcut --appdata "$PWD/appdata" --noupgrade "$PWD/project.mlt" > shotcut.log 2>&1 &
+"$SHOTCUT" --appdata "$PWD/appdata" --noupgrade "$PWD/project.mlt" > shotcut.log 2>&1 &
 pid=$!
 for _ in $(seq 60); do grep -q 'added filter "Quor Vantor"' appdata/shotcut-log.txt 2> /dev/null && break; sleep 1; done
 sleep 8
@@ -168,6 +174,38 @@ if grep -q '<property name="mlt_service">frei0r.quor_vantor<' "$s/project.mlt" &
   render_project shotcut "$s/project.mlt"
 else
   fail "shotcut: the saved project lost the filter"
+fi
+
+# Shotcut adds the filter itself: Filters, +, the search word "thermal", our filter.
+n=$work/shotcut-new
+mkdir -p "$n"
+sed -e "s|@CLIP@|$work/clip/%04d.png|" -e "/<filter /,/<\/filter>/d" \
+  "$source_dir/tests/editors/project.shotcut.mlt.in" > "$n/project.mlt"
+cat > "$n/steps.sh" << 'STEPS'
+"$SHOTCUT" --appdata "$PWD/appdata" --noupgrade "$PWD/project.mlt" > shotcut.log 2>&1 &
+pid=$!
+for _ in $(seq 60); do grep -q 'added filter "Quor Vantor"' appdata/shotcut-log.txt 2> /dev/null && break; sleep 1; done
+sleep 8
+for spot in "933 454" "250 575" "103 397" "22 367"; do xdotool mousemove $spot click 1; sleep 2; done
+xdotool type thermal
+sleep 2
+xdotool mousemove 97 207 click 1
+sleep 5
+xdotool key ctrl+s
+sleep 3
+stop $pid
+STEPS
+in_editor shotcut-new bash steps.sh > /dev/null 2>&1
+presets=$(LC_ALL=C ls "$n/appdata/presets/frei0r.quor_vantor" 2> /dev/null | tr '\n' ' ')
+expected_presets="(defaults) Burning%20performer Ghost Molten%20relief Night%20vision Sculpture Thermal%20camera "
+[ "$presets" = "$expected_presets" ] && echo "ok   shotcut: adding the filter gives the six looks as presets" ||
+  fail "shotcut: presets \"$presets\", expected \"$expected_presets\""
+saved=$(grep -c '<property name="\([0-9]\|1[0-9]\|2[01]\)">' "$n/project.mlt")
+if [ "$saved" -eq 22 ]; then
+  echo "ok   shotcut: the filter it added holds all 22 parameters by index"
+  render_project shotcut-new "$n/project.mlt" defaults
+else
+  fail "shotcut: the filter it added holds $saved of 22 parameters"
 fi
 
 [ $failures -eq 0 ] && echo passed || echo "$failures FAILED"

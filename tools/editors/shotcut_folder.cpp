@@ -24,8 +24,6 @@ std::string ListOf(const std::vector<std::string>& items) {
     return s + "]";
 }
 
-// A control's value for QML: a number for a slider, a quoted element name for an option.
-std::string QmlValue(const EditorControl& c, const std::string& value) { return c.option ? QmlString(value) : value; }
 
 std::string Indented(const std::string& text, int spaces) {
     const std::string pad(static_cast<size_t>(spaces), ' ');
@@ -109,7 +107,7 @@ std::string ShotcutUiQml(const EditorModel& model) {
             defaults.push_back(QmlString(c.elements[c.defaultElement]));
             setControls += "        setCombo(" + id + "Combo, " + p + ", " + std::to_string(c.index) + ");\n";
         } else {
-            defaults.push_back(c.defaultValue);
+            defaults.push_back(QmlString(c.defaultValue));
             sliders.push_back(p);
             sliderDefaults.push_back(c.defaultValue);
             enables.push_back(id + "Slider.enabled");
@@ -122,7 +120,7 @@ std::string ShotcutUiQml(const EditorModel& model) {
     }
     for (const EditorLook& l : model.looks) {
         std::vector<std::string> values;
-        for (size_t i = 0; i < l.values.size(); ++i) values.push_back(QmlValue(model.controls[i], l.values[i]));
+        for (const std::string& v : l.values) values.push_back(QmlString(v));
         looks += "            setAll(" + ListOf(values) + ");\n";
         looks += "            filter.savePreset(allParameters, qsTr(" + QmlString(l.name) + "));\n";
     }
@@ -143,13 +141,16 @@ std::string ShotcutUiQml(const EditorModel& model) {
     q += "    // projects made by melt or Kdenlive use it.\n";
     q += properties;
     q += "    property var allParameters: " + ListOf(params) + "\n";
-    q += "    // The filter's defaults: sliders as MLT values in [0, 1], options by name.\n";
+    // Text, not numbers: Shotcut would store a number with 6 digits, and 0.929293 is not quite
+    // Motion Decay 0.92 to the filter.
+    q += "    // The filter's defaults: sliders as MLT values in [0, 1] (as text, every digit kept),\n";
+    q += "    // options by name.\n";
     q += "    property var defaultValues: " + ListOf(defaults) + "\n\n";
     q += "    function setAll(values) {\n";
     q += "        for (var i = 0; i < allParameters.length; i++)\n            filter.set(allParameters[i], values[i]);\n    }\n\n";
     q += "    // A parameter a project leaves unset has the filter's default, not 0.\n";
     q += "    function sliderValue(parameter, index, position) {\n";
-    q += "        return filter.get(parameter) === '' ? defaultValues[index] : filter.getDouble(parameter, position);\n    }\n\n";
+    q += "        return filter.get(parameter) === '' ? Number(defaultValues[index]) : filter.getDouble(parameter, position);\n    }\n\n";
     q += "    function setCombo(combo, parameter, index) {\n";
     q += "        var found = combo.find(filter.get(parameter), Qt.MatchFixedString);\n";
     q += "        combo.currentIndex = found >= 0 ? found : combo.find(defaultValues[index]);\n    }\n\n";
@@ -169,8 +170,10 @@ std::string ShotcutUiQml(const EditorModel& model) {
     q += "    width: 350\n    height: controls.implicitHeight + 16\n\n";
     q += "    Component.onCompleted: {\n        if (filter.isNew) {\n";
     q += "            // README.md's looks to start from, each on top of the defaults.\n";
+    q += "            filter.blockSignals = true;\n";
     q += looks;
-    q += "            setAll(defaultValues);\n            filter.savePreset(allParameters);\n        }\n        setControls();\n    }\n\n";
+    q += "            setAll(defaultValues);\n            filter.savePreset(allParameters);\n";
+    q += "            filter.blockSignals = false;\n        }\n        setControls();\n    }\n\n";
     q += "    GridLayout {\n        id: controls\n\n        anchors.fill: parent\n        anchors.margins: 8\n        columns: 4\n\n";
     q += "        Label {\n            text: qsTr('Preset')\n            Layout.alignment: Qt.AlignRight\n        }\n\n";
     q += "        Shotcut.Preset {\n            id: preset\n\n            parameters: allParameters\n            Layout.columnSpan: 3\n";

@@ -30,8 +30,9 @@ Shotcut.KeyframableFilter {
     property string paramLumaKey: '20'
     property string paramRenderScale: '21'
     property var allParameters: [paramPalette, paramBlur, paramContrast, paramGrain, paramGradient, paramVolume3D, paramMix, paramMotionMode, paramMotion, paramMotionSens, paramMotionDecay, paramStudio3D, paramDebris, paramCollide, paramGround, paramMaterial, paramEdgeSmooth, paramInertia, paramScope, paramMaskSource, paramLumaKey, paramRenderScale]
-    // The filter's defaults: sliders as MLT values in [0, 1], options by name.
-    property var defaultValues: ['Crowd Heat', 0.25, 0.5, 0.2, 0.4, 0, 1, 'No Motion', 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 'None', 0.8, 0.5, 'Full Frame', 'Alpha (QuorAlpha)', 0.12, 'Auto']
+    // The filter's defaults: sliders as MLT values in [0, 1] (as text, every digit kept),
+    // options by name.
+    property var defaultValues: ['Crowd Heat', '0.25', '0.5', '0.2', '0.4', '0', '1', 'No Motion', '1', '0.6', '0.92929294', '0', '0.35', '1', '1', 'None', '0.8', '0.5', 'Full Frame', 'Alpha (QuorAlpha)', '0.12', 'Auto']
 
     function setAll(values) {
         for (var i = 0; i < allParameters.length; i++)
@@ -40,7 +41,7 @@ Shotcut.KeyframableFilter {
 
     // A parameter a project leaves unset has the filter's default, not 0.
     function sliderValue(parameter, index, position) {
-        return filter.get(parameter) === '' ? defaultValues[index] : filter.getDouble(parameter, position);
+        return filter.get(parameter) === '' ? Number(defaultValues[index]) : filter.getDouble(parameter, position);
     }
 
     function setCombo(combo, parameter, index) {
@@ -146,20 +147,22 @@ Shotcut.KeyframableFilter {
     Component.onCompleted: {
         if (filter.isNew) {
             // README.md's looks to start from, each on top of the defaults.
-            setAll(['Thermal', 0.8333333, 0.6, 0.3, 0.3, 0, 1, 'No Motion', 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 'None', 0.8, 0.5, 'Full Frame', 'Alpha (QuorAlpha)', 0.12, 'Auto']);
+            filter.blockSignals = true;
+            setAll(['Thermal', '0.8333333', '0.6', '0.3', '0.3', '0', '1', 'No Motion', '1', '0.6', '0.92929294', '0', '0.35', '1', '1', 'None', '0.8', '0.5', 'Full Frame', 'Alpha (QuorAlpha)', '0.12', 'Auto']);
             filter.savePreset(allParameters, qsTr('Thermal camera'));
-            setAll(['Night', 0.083333333, 0.8, 0.6, 0, 0, 1, 'No Motion', 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 'None', 0.8, 0.5, 'Full Frame', 'Alpha (QuorAlpha)', 0.12, 'Auto']);
+            setAll(['Night', '0.083333333', '0.8', '0.6', '0', '0', '1', 'No Motion', '1', '0.6', '0.92929294', '0', '0.35', '1', '1', 'None', '0.8', '0.5', 'Full Frame', 'Alpha (QuorAlpha)', '0.12', 'Auto']);
             filter.savePreset(allParameters, qsTr('Night vision'));
-            setAll(['Infra', 0.16666667, 0.7, 0, 0.4, 1, 1, 'No Motion', 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 'None', 0.8, 0.5, 'Full Frame', 'Alpha (QuorAlpha)', 0.12, 'Auto']);
+            setAll(['Infra', '0.16666667', '0.7', '0', '0.4', '1', '1', 'No Motion', '1', '0.6', '0.92929294', '0', '0.35', '1', '1', 'None', '0.8', '0.5', 'Full Frame', 'Alpha (QuorAlpha)', '0.12', 'Auto']);
             filter.savePreset(allParameters, qsTr('Molten relief'));
-            setAll(['Night', 0.25, 0.5, 0.2, 0.4, 0, 1, 'Motion', 1, 0.6, 0.92929294, 0, 0.35, 1, 1, 'None', 0.8, 0.5, 'Person', 'Alpha (QuorAlpha)', 0.12, 'Auto']);
+            setAll(['Night', '0.25', '0.5', '0.2', '0.4', '0', '1', 'Motion', '1', '0.6', '0.92929294', '0', '0.35', '1', '1', 'None', '0.8', '0.5', 'Person', 'Alpha (QuorAlpha)', '0.12', 'Auto']);
             filter.savePreset(allParameters, qsTr('Ghost'));
-            setAll(['Infra', 0.25, 0.5, 0.2, 0.4, 0, 1, 'No Motion', 1, 0.6, 0.92929294, 0, 1, 1, 1, 'Gas Fire', 0.8, 1, 'Person', 'Alpha (QuorAlpha)', 0.12, 'Auto']);
+            setAll(['Infra', '0.25', '0.5', '0.2', '0.4', '0', '1', 'No Motion', '1', '0.6', '0.92929294', '0', '1', '1', '1', 'Gas Fire', '0.8', '1', 'Person', 'Alpha (QuorAlpha)', '0.12', 'Auto']);
             filter.savePreset(allParameters, qsTr('Burning performer'));
-            setAll(['Thermal', 0.25, 0.5, 0.2, 0.4, 0.6, 1, 'No Motion', 1, 0.6, 0.92929294, 1, 0.35, 1, 1, 'None', 0.8, 1, 'Person', 'Alpha (QuorAlpha)', 0.12, 'Auto']);
+            setAll(['Thermal', '0.25', '0.5', '0.2', '0.4', '0.6', '1', 'No Motion', '1', '0.6', '0.92929294', '1', '0.35', '1', '1', 'None', '0.8', '1', 'Person', 'Alpha (QuorAlpha)', '0.12', 'Auto']);
             filter.savePreset(allParameters, qsTr('Sculpture'));
             setAll(defaultValues);
             filter.savePreset(allParameters);
+            filter.blockSignals = false;
         }
         setControls();
     }
