@@ -49,9 +49,12 @@ ask() {
 
 if [ $mode = uninstall ]; then
   rm -f "$frei0r_dir/quor_vantor.so" "$kdenlive_dir/effects/frei0r_quor_vantor.xml"
-  # Our copy of Kdenlive's groups goes; Kdenlive then reads its own again.
-  if [ -f "$kdenlive_dir/kdenliveeffectscategory.rc" ] && grep -q "frei0r.quor_vantor" "$kdenlive_dir/kdenliveeffectscategory.rc"; then
-    rm -f "$kdenlive_dir/kdenliveeffectscategory.rc"
+  # The effect out of the user's copy of Kdenlive's groups; the copy goes when nothing else of
+  # the user's is in it (Kdenlive then reads its own again).
+  rc=$kdenlive_dir/kdenliveeffectscategory.rc
+  if [ -f "$rc" ] && grep -q "frei0r.quor_vantor" "$rc"; then
+    "$here/editors/kdenlive/add-to-category.sh" --remove "$rc" > "$rc.new"
+    if cmp -s "$rc.new" /usr/share/kdenlive/kdenliveeffectscategory.rc; then rm -f "$rc" "$rc.new"; else mv "$rc.new" "$rc"; fi
   fi
   say "removed the filter and Kdenlive's description"
   if [ -n "$shotcut_filters" ] && [ -d "$shotcut_filters/quor_vantor" ] && ask "Remove $shotcut_filters/quor_vantor?"; then
