@@ -74,11 +74,18 @@ void CheckHostDraws(const HostBinding& host, int step, const std::string& when) 
 // context) as it set it before the call, no X error, and it draws.
 void CheckHostIntact(const HostBinding& host, int step, const std::string& when) {
     XSync(host.display, False);
-    if (glXGetCurrentContext() != host.context) Fail(std::string(host.name) + ", " + when + ": another GLX context current");
-    if (glXGetCurrentDisplay() != host.display) Fail(std::string(host.name) + ", " + when + ": another display current");
-    if (glXGetCurrentDrawable() != host.draw) Fail(std::string(host.name) + ", " + when + ": another draw drawable");
-    if (glXGetCurrentReadDrawable() != host.read) Fail(std::string(host.name) + ", " + when + ": another read drawable");
-    if (gXErrors != 0) Fail(std::string(host.name) + ", " + when + ": X errors");
+    const struct {
+        bool holds;
+        const char* otherwise;
+    } checks[] = {
+        {glXGetCurrentContext() == host.context, "another GLX context current"},
+        {glXGetCurrentDisplay() == host.display, "another display current"},
+        {glXGetCurrentDrawable() == host.draw, "another draw drawable"},
+        {glXGetCurrentReadDrawable() == host.read, "another read drawable"},
+        {gXErrors == 0, "X errors"},
+    };
+    for (const auto& check : checks)
+        if (!check.holds) Fail(std::string(host.name) + ", " + when + ": " + check.otherwise);
     gXErrors = 0;
     if (glXGetCurrentContext() != host.context) return;
     float clear[4] = {};
@@ -200,7 +207,8 @@ int main(int argc, char** argv) {
     const Frames reference = RunFilter(api, nullptr);
     if (static_cast<int>(reference.size()) != kFrames) Fail("the run without a context made no frames");
     for (size_t h = 0; h < withGlx.size(); ++h) {
-        if (withGlx[h] != reference) Fail(std::string(hosts[h].name) + ": frames differ from the run without a context");
+        if (withGlx[h] != reference)
+            Fail(std::string(hosts[h].name) + ": frames differ from the run without a context");
     }
     std::printf("no context: %zu frames; %s\n", reference.size(), gFailures ? "FAILED" : "all equal, host intact");
 
