@@ -71,6 +71,14 @@ recorded() {  # width,height,frames of a video; nothing when it does not play
   ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames \
     -of csv=p=0 "$1" 2>/dev/null
 }
+until_gone() {  # waits up to 30 s for process $1 to end (a zombie counts as ended)
+  local t
+  for ((t = 0; t < 300; ++t)); do
+    [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
 is_png() { [ "$(od -An -c -j1 -N3 "$1" 2>/dev/null | tr -d ' ')" = PNG ]; }
 # Waits up to $2 tenths of a second for the line $1 in the run's standard error, while $3 runs.
 await() {
@@ -289,7 +297,9 @@ endings)
       close) "$closer" "$(xdotool search --sync --name '^qv-live$' | head -1)" || fail "close: not sent" ;;
       INT | TERM | HUP) kill -s "$how" "$pid" ;;
       lost) kill -TERM "$xvfb" ;;
-      KILL) kill -KILL "$pid" ;;
+      KILL)
+        kids=$(ps -o pid= --ppid "$pid")
+        kill -KILL "$pid" ;;
       KILL-all)  # its recorder and decoder first, so that nothing ends the file
         kill -KILL $(ps -o pid= --ppid "$pid") && kill -KILL "$pid" ;;
       INT-INT)
@@ -304,6 +314,13 @@ endings)
     fi
     wait "$pid"
     got=$?
+    # Killed, qv-live leaves its recorder to end the file on its own; ended at once, to its wrapper.
+    case $how in
+      KILL) for k in $kids; do
+              [ "$k" = "$(cat "$scratch/decoder.pid")" ] || until_gone "$k" || fail "KILL: the recorder never ended"
+            done ;;
+      INT-INT) for ((t = 0; t < 300; ++t)); do [ -s "$scratch/recorder.pid" ] && break; sleep 0.1; done ;;
+    esac
     [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb"; }
     # What the run would have ended itself: gone already unless qv-live was killed.
     for p in decoder recorder; do
@@ -314,10 +331,6 @@ endings)
       fi
     done
     [ "$got" = "$want" ] || fail "$how: exit $got, not $want: $(cat "$scratch/live.err")"
-    [ "$how" = KILL ] && for ((t = 0; t < 100; ++t)); do  # the recorder ends the file on its own
-      [ -n "$(recorded "$scratch/take.mkv")" ] && break
-      sleep 0.1
-    done
     shown=$(recorded "$scratch/take.mkv")
     n=${shown##*,}
     [ "${shown%,*}" = "64,36" ] && [ "$n" -ge "${range%-*}" ] && [ "$n" -le "${range#*-}" ] ||

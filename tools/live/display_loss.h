@@ -12,7 +12,8 @@ namespace qvhost {
 
 // After the window is open: on the display's loss, writes a line to standard error, calls
 // `lastWords` (on the thread that found the loss, in the middle of its X call: no X or GL
-// there) and ends the process with `exitCode`. False when the window is not on X.
+// there) and ends the process with `exitCode`. False when the window is not on X. An empty
+// `lastWords` takes them back (the line and the exit stay).
 bool WatchDisplayLoss(std::function<void()> lastWords, int exitCode);
 
 }  // namespace qvhost

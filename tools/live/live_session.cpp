@@ -50,6 +50,9 @@ std::string SaveName() {
 class Session {
 public:
     Session(const LiveOptions& options, const LiveCallbacks& callbacks) : opt_(options), cb_(callbacks) {}
+    // The last words go before the members they use (the window, closed last, may still find
+    // the display gone).
+    ~Session() { WatchDisplayLoss(nullptr, ExitCode(RenderStatus::Failed)); }
     RenderStatus Run(std::string* error);
 
 private:
