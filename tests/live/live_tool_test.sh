@@ -252,19 +252,20 @@ endings)
   make_wrapper
   # Stepped, every one of the camera's frames is shown and recorded, then the camera goes silent
   # with its pipe open: once qv-live says it waits, exactly that many frames were recorded.
-  camera() { echo --ffmpeg "$scratch/bin/ffmpeg" --camera "testsrc=size=64x36:rate=30:duration=$1" --camera-format lavfi; }
+  # 10 fps keeps the runs short on llvmpipe.
+  camera() { echo --ffmpeg "$scratch/bin/ffmpeg" --camera "testsrc=size=64x36:rate=10:duration=$1" --camera-format lavfi; }
   cases=(  # how|exit code|frames recorded (lo-hi)|camera seconds|pictures kept
-    "q|0|30-30|1|yes"
-    "Escape|0|30-30|1|yes"
-    "close|0|30-30|1|yes"
-    "INT|130|30-30|1|yes"
-    "TERM|130|30-30|1|yes"
-    "HUP|130|30-30|1|yes"
-    "lost|1|30-30|1|yes"
-    "ends|4|30-30|1|yes"
-    "KILL|137|30-30|1|no"
-    "KILL-all|137|55-90|3|no"  # the last second (30 frames) may be lost, and a few more
-    "INT-INT|130|30-30|1|yes"
+    "q|0|10-10|1|yes"
+    "Escape|0|10-10|1|yes"
+    "close|0|10-10|1|yes"
+    "INT|130|10-10|1|yes"
+    "TERM|130|10-10|1|yes"
+    "HUP|130|10-10|1|yes"
+    "lost|1|10-10|1|yes"
+    "ends|4|10-10|1|yes"
+    "KILL|137|10-10|1|no"
+    "KILL-all|137|18-30|3|no"  # the last second (10 frames) may be lost, and a couple more
+    "INT-INT|130|10-10|1|yes"
   )
   for c in "${cases[@]}"; do
     IFS='|' read -r how want range seconds pictures <<<"$c"
@@ -283,8 +284,8 @@ endings)
       display=:$(cat "$scratch/xvfb.display")
     fi
     frames=()
-    [ "$how" = ends ] && frames=(--frames 90)
-    DISPLAY=$display "$live" --window 320x180 $(camera "$seconds") --fps 30 "${frames[@]}" --record "$scratch/take.mkv" \
+    [ "$how" = ends ] && frames=(--frames 30)
+    DISPLAY=$display "$live" --window 320x180 $(camera "$seconds") --fps 10 "${frames[@]}" --record "$scratch/take.mkv" \
       --snapshot "$scratch/last.png" --screenshot "$scratch/window.png" 2>"$scratch/live.err" &
     pid=$!
     if [ "$how" != ends ]; then
