@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kWindowClass = "QuorVantorGLWindow";
 
 bool Fail(std::string* error, const std::string& what) {
-    if (error) *error = what + " failed (Windows error " + std::to_string(GetLastError()) + ")";
+    const DWORD code = GetLastError();
+    if (error) *error = what + " failed" + (code != 0 ? " (Windows error " + std::to_string(code) + ")" : "");
     return false;
 }
 
@@ -116,7 +117,7 @@ bool WglContext::MakeWindow(std::string* error) {
     // Never shown: whoever draws in the context draws into framebuffer objects.
     HWND window = CreateWindowExA(0, kWindowClass, "Quor Vantor GL", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
                                   nullptr, ThisModule(), nullptr);
-    if (!window) return Fail(error, "CreateWindowEx");
+    if (!window) return Fail(error, "no hidden window for the context (no desktop to make it on): CreateWindowEx");
     HDC dc = GetDC(window);
     if (!dc) {
         const bool failed = Fail(error, "GetDC");
@@ -178,6 +179,7 @@ bool WglContext::Create(std::string* error) {
         WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
         0,
     };
+    SetLastError(0);  // drivers set ERROR_INVALID_VERSION_ARB or ERROR_INVALID_PROFILE_ARB, some nothing
     HGLRC core = createContextAttribs ? createContextAttribs(dc, nullptr, attributes) : nullptr;
     const DWORD coreError = GetLastError();
     wglMakeCurrent(nullptr, nullptr);
@@ -188,8 +190,8 @@ bool WglContext::Create(std::string* error) {
     }
     if (!core) {
         if (error)
-            *error = "the OpenGL driver cannot make an OpenGL 4.1 core context: wglCreateContextAttribsARB failed "
-                     "(Windows error " + std::to_string(coreError) + ")";
+            *error = "the OpenGL driver cannot make an OpenGL 4.1 core context: wglCreateContextAttribsARB failed" +
+                     (coreError != 0 ? " (Windows error " + std::to_string(coreError) + ")" : std::string());
         return false;
     }
     context_ = core;

@@ -109,22 +109,11 @@ cmake -S "$root" -B "$build" "${launcher[@]}" \
   -DGLEW_STATIC_LIBRARY_RELEASE="$glew_lib"
 cmake --build "$build" -j"$(nproc)"
 
-# --- what the DLL exports and imports ---------------------------------------------------
-dll=$build/QuorVantor.dll
-dump=$(${target}-objdump -p "$dll")
-exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ { t = 1; next } t && /^\t\[/ { print $NF; next } t { t = 0 }' <<<"$dump" | sort | tr '\n' ' ')
-if [ "$exports" != "SetLogCallback plugMain " ]; then
-  echo "build-windows: $dll exports \"$exports\", expected exactly plugMain and SetLogCallback" >&2
-  exit 1
-fi
-imports=$(awk '/DLL Name:/ { print $3 }' <<<"$dump" | sort -u)
-for name in $imports; do
-  case "${name,,}" in
-    kernel32.dll | msvcrt.dll | opengl32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | api-ms-win-*) ;;
-    *)
-      echo "build-windows: $dll imports $name (only system DLLs and opengl32 are allowed)" >&2
-      exit 1
-      ;;
-  esac
-done
-echo "build-windows: $dll exports: $exports; imports: $(tr '\n' ' ' <<<"$imports")"
+# --- what the DLLs export and import ------------------------------------------------------
+scripts/check-windows-dll.sh "$build/QuorVantor.dll" "plugMain SetLogCallback" \
+  "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*"
+# The filter goes into an editor's folder beside DLLs of other versions: Windows' own and
+# OpenGL only.
+scripts/check-windows-dll.sh "$build/tools/frei0r/quor_vantor.dll" \
+  "f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2" \
+  "kernel32.dll user32.dll gdi32.dll msvcrt.dll opengl32.dll"
