@@ -7,7 +7,8 @@
 # has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX.
 # Then the frei0r filter quor_vantor.dll: our MLT-like host qv-frei0r-drive.exe under Wine
 # against the same host on the Linux filter (equal frames, and its own checks), and a clean
-# failure where no OpenGL 4.1 context can be made. Its frames stay in build-windows/frei0r/.
+# failure where no OpenGL 4.1 context can be made, and which host it believes loaded it.
+# Its frames stay in build-windows/frei0r/.
 #
 # Installs wine64 and Xvfb when missing; skips (exit 0) with a message only when they cannot
 # be installed. Stops the X server and the Wine server it started. Frames and PNGs of both
@@ -136,6 +137,22 @@ while read -r name setting; do
 done <<CASES
 gl-3.3 MESA_GL_VERSION_OVERRIDE=3.3
 no-x11-driver WINEDLLOVERRIDES=$WINEDLLOVERRIDES;winex11.drv=d
+CASES
+
+# Which program loaded the filter, from stand-ins named as the hosts' Windows DLLs (MLT is
+# told before ffmpeg: Shotcut and Kdenlive carry ffmpeg's DLLs too).
+tests_dir=$root/build-windows/tests/frei0r
+while IFS='|' read -r expected libraries; do
+  args=()
+  for library in $libraries; do args+=("$(winpath "$tests_dir/$library")"); done
+  found=$("$wine" "$(winpath "$tests_dir/qv-frei0r-host-program.exe")" "${args[@]}" | tr -d '\r' || true)
+  if [ "$found" = "$expected" ]; then echo "ok   host program: ${libraries:-no host library}: $found"; else
+    echo "FAIL host program: ${libraries:-no host library}: \"$found\", expected \"$expected\""; status=1; fi
+done <<CASES
+an unknown host|
+MLT|libmlt-7.dll avfilter-9.dll
+GStreamer|gstreamer-1.0-0.dll
+ffmpeg|avfilter-9.dll
 CASES
 
 echo "test-windows: $([ $status -eq 0 ] && echo passed || echo FAILED) in $(($(date +%s) - started)) s"
