@@ -23,6 +23,7 @@ test=(
   clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
   zip unzip                                # the Windows download archive and its check
   xdotool                                  # keys pressed in qv-live's window by its tests
+  libx11-dev libgl-dev                     # X and GLX for the frei0r filter's GLX host test
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
 )
