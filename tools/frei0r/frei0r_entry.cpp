@@ -36,9 +36,12 @@ std::mutex gConstructMutex;
 qvfrei0r::FilterInstance* AsInstance(f0r_instance_t instance) { return static_cast<qvfrei0r::FilterInstance*>(instance); }
 
 void Complain(const std::string& line) {
-    const std::string text = "Quor Vantor (frei0r): " + line + "\n";
-    std::fputs(text.c_str(), stderr);
-    platform::DebuggerOutput(text.c_str());  // Windows editors have no console to show stderr
+    std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str());
+    // Windows editors have no console to show stderr.
+    try {
+        platform::DebuggerOutput(("Quor Vantor (frei0r): " + line + "\n").c_str());
+    } catch (...) {
+    }
 }
 
 }  // namespace
