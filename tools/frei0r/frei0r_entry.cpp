@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/os.h"
 #include "tools/frei0r/filter_instance.h"
 #include "tools/frei0r/filter_plugin.h"
 
@@ -17,8 +18,12 @@ extern "C" {
 #include <frei0r.h>
 }
 
-// Everything else in the library is hidden (frei0r.map).
+// Everything else in the library is hidden (frei0r.map; on Windows nothing else is exported).
+#if defined(_WIN32)
+#define QV_FREI0R_EXPORT __declspec(dllexport)
+#else
 #define QV_FREI0R_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -30,7 +35,14 @@ std::mutex gConstructMutex;
 
 qvfrei0r::FilterInstance* AsInstance(f0r_instance_t instance) { return static_cast<qvfrei0r::FilterInstance*>(instance); }
 
-void Complain(const std::string& line) { std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str()); }
+void Complain(const std::string& line) {
+    std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str());
+    // Windows editors have no console to show stderr.
+    try {
+        platform::DebuggerOutput(("Quor Vantor (frei0r): " + line + "\n").c_str());
+    } catch (...) {
+    }
+}
 
 }  // namespace
 
@@ -40,7 +52,11 @@ QV_FREI0R_EXPORT int f0r_init() {
     if (gOpen) return 1;
     try {
         // The effect's frame clock follows the host time (the clip's), not the wall clock.
+#if defined(_WIN32)
+        if (std::getenv("FX_DEMO_CLOCK") == nullptr) _putenv_s("FX_DEMO_CLOCK", "1");
+#else
         setenv("FX_DEMO_CLOCK", "1", 0);
+#endif
         std::string error;
         gOpen = gPlugin.Open(&error);
         if (!gOpen) Complain("cannot start the effect: " + error);

@@ -21,14 +21,4 @@ HostProgram CallingHostProgram() {
     return program;
 }
 
-const char* HostProgramName(HostProgram program) {
-    switch (program) {
-        case HostProgram::Ffmpeg: return "ffmpeg";
-        case HostProgram::Mlt: return "MLT";
-        case HostProgram::Gstreamer: return "GStreamer";
-        case HostProgram::Unknown: break;
-    }
-    return "an unknown host";
-}
-
 }  // namespace qvfrei0r
