@@ -11,9 +11,16 @@
 //       driver's caches filled) and after the last must agree: no more threads, and memory
 //       within kRssMarginKb (a load used to keep five threads and 1 to 2.5 MB, so 15 loads
 //       more showed 75 threads and 15 MB or more).
+//   qv-frei0r-orders paused [--filter PATH]
+//       an editor paused on a frame of a look with histories (Motion Mode "Motion", debris,
+//       inertia on the keyed performer): frame 5 drawn again four times at its time must equal
+//       the first drawing byte for byte; then Palette "Night" set while paused and frame 5 drawn
+//       again must equal frame 5 of an instance that played frames 0 to 5 with "Night"
+//       (within kPaletteTolerance), and differ from the "Crowd Heat" drawing.
 // Prints what it measured; exit 1 on a failure, 2 on bad usage.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +41,12 @@ namespace {
 constexpr int kWidth = 48, kHeight = 32;
 constexpr long kRssMarginKb = 6 * 1024;
 constexpr int kWarmCycle = 5;
+// The same frames through the same calls: only the effect's own run-to-run noise may differ.
+constexpr int kPaletteTolerance = 2;
 
 struct Filter {
     void* library = nullptr;
+    decltype(&f0r_set_param_value) set = nullptr;
     decltype(&f0r_init) init = nullptr;
     decltype(&f0r_deinit) deinit = nullptr;
     decltype(&f0r_construct) construct = nullptr;
@@ -54,7 +64,8 @@ struct Filter {
         construct = reinterpret_cast<decltype(construct)>(dlsym(library, "f0r_construct"));
         destruct = reinterpret_cast<decltype(destruct)>(dlsym(library, "f0r_destruct"));
         update = reinterpret_cast<decltype(update)>(dlsym(library, "f0r_update"));
-        return init && deinit && construct && destruct && update && init() == 1;
+        set = reinterpret_cast<decltype(set)>(dlsym(library, "f0r_set_param_value"));
+        return init && deinit && construct && destruct && update && set && init() == 1;
     }
     void Unload() {
         deinit();
@@ -79,6 +90,66 @@ void Measure(long* threads, long* rssKb) {
         if (line.rfind("Threads:", 0) == 0) *threads = std::atol(line.c_str() + 8);
         if (line.rfind("VmRSS:", 0) == 0) *rssKb = std::atol(line.c_str() + 6);
     }
+}
+
+std::vector<uint8_t> Frame(const Filter& filter, f0r_instance_t instance, int frame) {
+    const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, frame, 25.0);
+    std::vector<uint8_t> out(in.rgba.size(), 0);
+    filter.update(instance, frame / 25.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
+                  reinterpret_cast<uint32_t*>(out.data()));
+    return out;
+}
+
+f0r_instance_t HistoryLook(const Filter& filter, const char* palette) {
+    f0r_instance_t instance = filter.construct(kWidth, kHeight);
+    if (instance == nullptr) return nullptr;
+    const char* options[][2] = {{"0", palette}, {"7", "Motion"}, {"15", "Sparks"}, {"18", "Person"}};
+    for (auto& o : options) filter.set(instance, &o[1], std::atoi(o[0]));
+    double debris = 1.0, inertia = 1.0;
+    filter.set(instance, &debris, 12);
+    filter.set(instance, &inertia, 17);
+    return instance;
+}
+
+int Largest(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return a.size() == b.size() ? largest : 256;
+}
+
+int Paused(const std::string& path) {
+    Filter filter;
+    if (!filter.Load(path)) return 1;
+    constexpr int kPausedOn = 5;
+    f0r_instance_t paused = HistoryLook(filter, "Crowd Heat");
+    f0r_instance_t fresh = HistoryLook(filter, "Night");
+    if (paused == nullptr || fresh == nullptr) return 1;
+    std::vector<uint8_t> first, night;
+    for (int n = 0; n <= kPausedOn; ++n) {
+        first = Frame(filter, paused, n);
+        night = Frame(filter, fresh, n);
+    }
+    bool ok = true;
+    for (int redraw = 1; redraw <= 4; ++redraw) {
+        const int d = Largest(Frame(filter, paused, kPausedOn), first);
+        std::printf("redraw %d of frame %d: largest difference %d from the first drawing\n", redraw, kPausedOn, d);
+        ok &= d == 0;
+    }
+    const char* palette = "Night";
+    filter.set(paused, &palette, 0);
+    const std::vector<uint8_t> changed = Frame(filter, paused, kPausedOn);
+    const int againstFresh = Largest(changed, night), againstOld = Largest(changed, first);
+    std::printf("Palette \"Night\" set while paused: largest difference %d from a run with \"Night\" (at most %d), "
+                "%d from the \"Crowd Heat\" drawing\n",
+                againstFresh, kPaletteTolerance, againstOld);
+    ok &= againstFresh <= kPaletteTolerance && againstOld > kPaletteTolerance;
+    const int redrawn = Largest(Frame(filter, paused, kPausedOn), changed);
+    std::printf("and drawn again: largest difference %d\n", redrawn);
+    ok &= redrawn == 0;
+    filter.destruct(paused);
+    filter.destruct(fresh);
+    filter.Unload();
+    return ok ? 0 : 1;
 }
 
 int Order(const std::string& path) {
@@ -153,8 +224,9 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (args.size() == 1 && args[0] == "order") return Order(path);
+    if (args.size() == 1 && args[0] == "paused") return Paused(path);
     if (args.size() == 2 && args[0] == "cycles" && std::atoi(args[1].c_str()) > kWarmCycle + 5)
         return Cycles(path, std::atoi(args[1].c_str()));
-    std::fprintf(stderr, "usage: qv-frei0r-orders order | cycles N (N > 10) [--filter PATH]\n");
+    std::fprintf(stderr, "usage: qv-frei0r-orders order | paused | cycles N (N > 10) [--filter PATH]\n");
     return 2;
 }

@@ -64,6 +64,12 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
     return self;
 }
 
+std::unique_ptr<FilterInstance> FilterInstance::PassingThrough(FilterPlugin& plugin, unsigned width, unsigned height) {
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    return std::unique_ptr<FilterInstance>(
+        new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
+}
+
 FilterInstance::~FilterInstance() {
     if (!context_) return;
     std::string error;
@@ -176,6 +182,10 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
     if (in == nullptr || out == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex_);
     const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+    if (!context_) {  // passing through (PassingThrough)
+        std::memcpy(out, in, bytes);
+        return;
+    }
     const uint8_t* pixels = reinterpret_cast<const uint8_t*>(in);
     const bool sameInput = !kept_.empty() && std::memcmp(kept_.back().input.data(), pixels, bytes) == 0;
     const HostTime::Reading now = time_.Next(hostTime, sameInput);

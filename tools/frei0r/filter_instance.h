@@ -32,6 +32,10 @@ public:
     // OpenGL 4.1 core context or effect instance can be made.
     static std::unique_ptr<FilterInstance> Create(FilterPlugin& plugin, unsigned width, unsigned height,
                                                   std::string* error);
+    // An instance that passes frames through unchanged and keeps its controls, for a host that
+    // drops the filter, and the filter from a user's project, when it gets no instance (MLT
+    // reads the filter's description through one). Null for an unusable size.
+    static std::unique_ptr<FilterInstance> PassingThrough(FilterPlugin& plugin, unsigned width, unsigned height);
     ~FilterInstance();
     FilterInstance(const FilterInstance&) = delete;
     FilterInstance& operator=(const FilterInstance&) = delete;
