@@ -17,6 +17,10 @@
 //       the first drawing byte for byte; then Palette "Night" set while paused and frame 5 drawn
 //       again must equal frame 5 of an instance that played frames 0 to 5 with "Night"
 //       (within kPaletteTolerance), and differ from the "Crowd Heat" drawing.
+//   qv-frei0r-orders frames IN_DIR OUT_DIR TIMES CONTROLS [--filter PATH]
+//       IN_DIR/0000.png ... filtered into OUT_DIR/0000.png ... at TIMES (seconds, separated by
+//       commas), with CONTROLS by position as ffmpeg takes them ("Thermal|0.25|..."): the frames
+//       a host makes when it hands over those times in seconds.
 // Prints what it measured; exit 1 on a failure, 2 on bad usage.
 #include <dlfcn.h>
 
@@ -31,6 +35,8 @@
 #include <vector>
 
 #include "host/animated_sample.h"
+#include "host/image.h"
+#include "host/png_io.h"
 
 extern "C" {
 #include <frei0r.h>
@@ -152,6 +158,60 @@ int Paused(const std::string& path) {
     return ok ? 0 : 1;
 }
 
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+int Frames(const std::string& path, const std::string& inDir, const std::string& outDir, const std::string& times,
+           const std::string& controls) {
+    Filter filter;
+    if (!filter.Load(path)) return 1;
+    f0r_instance_t instance = nullptr;
+    int n = 0;
+    for (const std::string& time : Split(times, ',')) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.png", n++);
+        qvhost::Image in;
+        std::string error;
+        if (!qvhost::ReadPng(inDir + name, &in, &error)) {
+            std::fprintf(stderr, "qv-frei0r-orders: %s\n", error.c_str());
+            return 1;
+        }
+        in = qvhost::ToFileLayout(in);
+        if (instance == nullptr) {
+            instance = filter.construct(in.width, in.height);
+            if (instance == nullptr) return 1;
+            int index = 0;
+            for (const std::string& c : Split(controls, '|')) {
+                char* end = nullptr;
+                double number = std::strtod(c.c_str(), &end);
+                const char* text = c.c_str();
+                if (!c.empty() && *end == '\0')
+                    filter.set(instance, &number, index);
+                else if (!c.empty())
+                    filter.set(instance, &text, index);
+                ++index;
+            }
+        }
+        qvhost::Image out = in;
+        filter.update(instance, std::atof(time.c_str()), reinterpret_cast<const uint32_t*>(in.rgba.data()),
+                      reinterpret_cast<uint32_t*>(out.rgba.data()));
+        if (!qvhost::WritePng(outDir + name, out, &error)) {
+            std::fprintf(stderr, "qv-frei0r-orders: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    filter.destruct(instance);
+    filter.Unload();
+    std::printf("%d frames\n", n);
+    return 0;
+}
+
 int Order(const std::string& path) {
     Filter filter;
     if (!filter.Load(path)) return 1;
@@ -225,8 +285,9 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 1 && args[0] == "order") return Order(path);
     if (args.size() == 1 && args[0] == "paused") return Paused(path);
+    if (args.size() == 5 && args[0] == "frames") return Frames(path, args[1], args[2], args[3], args[4]);
     if (args.size() == 2 && args[0] == "cycles" && std::atoi(args[1].c_str()) > kWarmCycle + 5)
         return Cycles(path, std::atoi(args[1].c_str()));
-    std::fprintf(stderr, "usage: qv-frei0r-orders order | paused | cycles N (N > 10) [--filter PATH]\n");
+    std::fprintf(stderr, "usage: qv-frei0r-orders order | paused | cycles N (N > 10) | frames IN OUT TIMES CONTROLS [--filter PATH]\n");
     return 2;
 }

@@ -119,4 +119,15 @@ TEST(HostTime, CountsFramesExactlyAsARendererTimesThem) {
     for (int n = 0; n < 50; ++n) EXPECT_EQ(time.Next(kNoPts, false).seconds, n / 25.0) << "frame " << n;
 }
 
+// ffmpeg's milliseconds carry its time base's rounding (timestamp x time base x 1000): the
+// frames still get a renderer's times, to the last bit.
+TEST(HostTime, FfmpegsTimeBaseRoundingIsGone) {
+    qvfrei0r::HostTime time(HostProgram::Ffmpeg);
+    const double timeBase = 1.0 / 100000;
+    for (int n = 0; n < 50; ++n) {
+        const double given = (n * 4000) * timeBase * 1000;
+        EXPECT_EQ(time.Next(given, false).seconds, n / 25.0) << "frame " << n << ", given " << given;
+    }
+}
+
 }  // namespace

@@ -17,6 +17,11 @@ HostTime::HostTime(HostProgram program) : program_(program) {
 }
 
 HostTime::Reading HostTime::Next(double hostTime, bool sameInput) {
+    // ffmpeg's milliseconds are its timestamp times its time base times 1000, with the rounding
+    // of each product (160.00000000000003 for a time base of 1/100000): to the nanosecond, so
+    // that a frame's time is the one a renderer sends.
+    if (unit_ == Unit::Milliseconds && std::isfinite(hostTime) && std::fabs(hostTime) < 1e9)
+        hostTime = std::round(hostTime * 1e6) / 1e6;
     const bool real = std::isfinite(hostTime) && std::fabs(hostTime / Scale()) <= kLimitSeconds;
     if (!real) return Counted(hostTime);
     if (started_ && hostTime == previous_) {
