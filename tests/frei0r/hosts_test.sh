@@ -12,8 +12,8 @@
 #   our own host makes with the same times in seconds).
 # - melt slicing frames (`threads=2`, `threads=0` on the filter) and parallel processing
 #   (real_time=-2) write every frame, none passed through.
-# - A held frame (melt's hold producer: one time, the same picture again and again) stays
-#   still; our own host paused on a frame, and changing a control there; our host unloading
+# - A held frame (melt playing frames 0 to 3, then calling the filter at frame 3's time again
+#   and again) stays still, equal to qv-render's frame 3; our own host paused on a frame, and changing a control there; our host unloading
 #   the library under a live thread that drew through it, and loading it 20 times.
 # - No OpenGL 4.1 (no EGL vendor, or Mesa held to 3.3): ffmpeg exits 1 (not a signal) with our
 #   one line; MLT still lists the filter, renders a project that uses it (frames passed
@@ -76,8 +76,8 @@ PROFILE
 # INPUT_DIR/%04d.png into OUT_DIR/%04d.png, its messages in OUT_DIR.log, and returns its
 # exit status. CONTROLS: ffmpeg's filter_params, melt's "Name=value" pairs separated by ";"
 # (filter properties such as threads too), gst's properties separated by spaces.
-# Hosts: ffmpeg; ffmpeg-yuv (INPUT_DIR/source.nut, at its own 25 fps); melt; melt-hold (frame 3
-# held: every frame at one time); gst.
+# Hosts: ffmpeg; ffmpeg-yuv (INPUT_DIR/source.nut, at its own 25 fps); melt; melt-hold (frames
+# 0 to 3, then frame 3 held: four more calls at its time); gst.
 run_host() {
   local host=$1 in=$2 out=$3 fps=$4 controls=$5 extra=${6:-} status
   mkdir -p "$out"
@@ -94,12 +94,33 @@ run_host() {
       local named=() attempt producer
       [ -n "$controls" ] && IFS=';' read -r -a named <<< "$controls"
       producer=("pixbuf:$in/%04d.png" begin=0 ttl=1 in=0 out=$((frames - 1)))
-      [ $host = melt-hold ] && producer=("hold:pixbuf:$in/0003.png" frame=0 in=0 out=$((frames - 1)))
+      if [ $host = melt-hold ]; then
+        # Frames 0 to 3 played, then frame 3 held (three more entries of it: the filter, on the
+        # clip, sees its time again and again), as an editor paused there or melt at a clip's end.
+        local properties="" pair
+        for pair in "${named[@]}"; do properties+="<property name=\"${pair%%=*}\">${pair#*=}</property>"; done
+        cat > "$out.mlt" <<MLT
+<?xml version="1.0"?>
+<mlt>
+  <producer id="clip" in="0" out="3">
+    <property name="mlt_service">pixbuf</property><property name="resource">$in/%04d.png</property>
+    <property name="begin">0</property><property name="ttl">1</property>
+    <filter><property name="mlt_service">frei0r.quor_vantor</property>$properties</filter>
+  </producer>
+  <playlist id="main">
+    <entry producer="clip" in="0" out="3"/><entry producer="clip" in="3" out="3"/>
+    <entry producer="clip" in="3" out="3"/><entry producer="clip" in="3" out="3"/><entry producer="clip" in="3" out="3"/>
+  </playlist>
+</mlt>
+MLT
+        producer=("$out.mlt") named=()
+      fi
       # melt has been seen (once, under load) to sit idle before its first frame with every
       # thread but its main one gone: a stall is cut short and tried once more.
+      local filter=(-filter frei0r.quor_vantor "${named[@]}")
+      [ $host = melt-hold ] && filter=()
       for attempt in 1 2; do
-        timeout 60 melt -silent -profile "$(profile "$fps" $width $height)" "${producer[@]}" \
-          -filter frei0r.quor_vantor "${named[@]}" \
+        timeout 60 melt -silent -profile "$(profile "$fps" $width $height)" "${producer[@]}" "${filter[@]}" \
           -consumer "avformat:$out/%04d.png" vcodec=png pix_fmt=rgba start_number=0 ${extra:-real_time=-1} \
           < /dev/null > "$out.log" 2>&1
         status=$?
@@ -120,19 +141,18 @@ run_host() {
 }
 
 # host_case NAME HOST INPUT FPS CONTROLS QV_RENDER_PARAMS: the host's frames against
-# qv-render's of the same input, controls and frame rate (melt-hold: against qv-render's first
-# frame of the held picture, every one of them). Extra checks by name: "-changing" (every frame
+# qv-render's of the same input, controls and frame rate (melt-hold: frames 4 to 7 against
+# qv-render's frame 3, the one held). Extra checks by name: "-changing" (every frame
 # differs from the one before it), "-vfr" (frame 3 is drawn at another time and not compared).
 host_case() {
   local name=$1 host=$2 input=$3 fps=$4 controls=$5 params=$6
-  local dir="$work/$name" args=() reference=frame_%04d.png source="$work/$input/%04d.png" count=$frames
+  local dir="$work/$name" args=() reference=frame_%04d.png source="$work/$input/%04d.png"
   for p in $params; do args+=(--param "$p"); done
-  if [ $host = melt-hold ]; then
-    mkdir -p "$dir/held" && cp "$work/$input/0003.png" "$dir/held/0000.png"
-    source="$dir/held/%04d.png" reference=frame_0000.png count=1
-  fi
-  "$qv_render" --input "$source" --fps "$fps" --frames $count --frames-dir "$dir/reference" --no-progress "${args[@]}" \
+  "$qv_render" --input "$source" --fps "$fps" --frames-dir "$dir/reference" --no-progress "${args[@]}" \
     > "$dir.render.log" 2>&1 || { fail "$name: qv-render"; cat "$dir.render.log"; return; }
+  if [ $host = melt-hold ]; then  # frame 3, held
+    for n in 4 5 6 7; do cp "$dir/reference/frame_0003.png" "$dir/reference/frame_000$n.png"; done
+  fi
   run_host "$host" "$work/$input" "$dir/host" "$fps" "$controls" || { fail "$name: $host exit $?"; cat "$dir/host.log"; return; }
   if [[ $name == *-vfr ]]; then
     rm "$dir/reference/frame_0003.png" "$dir/host/0003.png"
