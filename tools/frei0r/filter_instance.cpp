@@ -187,7 +187,9 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
         return;
     }
     const uint8_t* pixels = reinterpret_cast<const uint8_t*>(in);
-    const bool sameInput = !kept_.empty() && std::memcmp(kept_.back().input.data(), pixels, bytes) == 0;
+    const bool mayRedraw = time_.MayRedraw();
+    const bool sameInput =
+        mayRedraw && !kept_.empty() && std::memcmp(kept_.back().input.data(), pixels, bytes) == 0;
     const HostTime::Reading now = time_.Next(hostTime, sameInput);
     if (now.substituted && !timeReported_) {
         std::fprintf(stderr,
@@ -220,13 +222,13 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
                 for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
                     if (changed_[i]) Apply(i);
                 if (ok) ok = Draw(pixels, now.seconds, out, &error);
-                Keep(pixels, now.seconds);
+                if (mayRedraw) Keep(pixels, now.seconds);
             }
         }
     }
     drawnOk_ = ok;
     if (ok) {
-        drawn_.assign(reinterpret_cast<const uint8_t*>(out), reinterpret_cast<const uint8_t*>(out) + bytes);
+        if (mayRedraw) drawn_.assign(reinterpret_cast<const uint8_t*>(out), reinterpret_cast<const uint8_t*>(out) + bytes);
         return;
     }
     std::memcpy(out, in, bytes);

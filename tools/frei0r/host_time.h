@@ -48,6 +48,9 @@ public:
     Reading Next(double hostTime, bool sameInput);
 
     bool Milliseconds() const { return unit_ == Unit::Milliseconds; }
+    // Whether a call can be a redraw at all (not in ffmpeg or GStreamer): only then are the
+    // pictures worth comparing and keeping.
+    bool MayRedraw() const { return program_ == HostProgram::Mlt || program_ == HostProgram::Unknown; }
     double FramesPerSecond() const { return fps_; }
 
 private:
