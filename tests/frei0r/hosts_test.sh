@@ -17,7 +17,8 @@
 #   the library under a live thread that drew through it, and loading it 20 times.
 # - No OpenGL 4.1 (no EGL vendor, or Mesa held to 3.3): ffmpeg exits 1 (not a signal) with our
 #   one line; MLT still lists the filter, renders a project that uses it (frames passed
-#   through, one line) and saves the project with the filter and its settings.
+#   through, one line) and saves the project with the filter and its settings; GStreamer runs
+#   (one line) and its registry still has the element for the next run, which draws.
 # 25 fps because 1/25 s is a whole number of nanoseconds: GStreamer's time is then the exact
 # number qv-render sends, and the grain, which follows the time to the last bit, agrees (as at
 # 1 and 0.5 fps).
@@ -257,6 +258,28 @@ if [ "$listed" -eq 22 ] && [ $code -eq 0 ] && [ "$made" -eq $frames ] && [ "$lin
 else
   fail "no-context-mlt: $listed controls listed, exit $code, $made frames, $lines lines, $kept of 3 project lines kept"
   cat "$work/nogl.log"
+fi
+
+# No context in GStreamer: the element registers (through a passing-through instance) and the
+# pipeline runs with one line; run again with OpenGL, the same registry has the element and the
+# effect draws (so a run without OpenGL never leaves it missing).
+gst_run() {
+  rm -rf "$work/gst-$1" && mkdir -p "$work/gst-$1"
+  env $2 timeout 120 gst-launch-1.0 -q multifilesrc location="$work/clip/%04d.png" index=0 stop-index=$((frames - 1)) \
+    caps="image/png,framerate=25/1" ! pngdec ! videoconvert ! video/x-raw,format=RGBA ! frei0r-filter-quor-vantor \
+    ! videoconvert ! pngenc ! multifilesink location="$work/gst-$1/%04d.png" > "$work/gst-$1.log" 2>&1
+}
+export GST_REGISTRY=$work/gst-registry-nogl.bin
+gst_run nogl MESA_GL_VERSION_OVERRIDE=3.3
+code=$?
+gst_run gl ""
+code_gl=$?
+lines=$(grep -c "^Quor Vantor (frei0r): no OpenGL 4.1 core context" "$work/gst-nogl.log")
+if [ $code -eq 0 ] && [ "$lines" -ge 1 ] && [ $code_gl -eq 0 ] &&
+   "$frames_tool" differ "$work/clip" %04d.png "$work/gst-gl" %04d.png $frames > "$work/gst-gl.differ.log"; then
+  pass "no-context-gst: exit 0 with the line, then the element still there and drawing"
+else
+  fail "no-context-gst: exit $code with $lines lines, then exit $code_gl"; cat "$work/gst-nogl.log" "$work/gst-gl.log"
 fi
 
 [ $failures -eq 0 ] && echo passed || echo "$failures FAILED"
