@@ -2,6 +2,7 @@
 // library once; every instance then drives it through plugMain from its own GL context. No
 // exception crosses into the host: a failed construct is a null instance and one line on
 // stderr, anything else thrown inside a call leaves the call without effect.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/os.h"
 #include "tools/frei0r/filter_instance.h"
 #include "tools/frei0r/filter_plugin.h"
+#include "tools/frei0r/host_program.h"
 
 // A C header without C++ guards.
 extern "C" {
@@ -102,8 +104,27 @@ QV_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int h
         std::string error;
         std::unique_ptr<qvfrei0r::FilterInstance> instance =
             qvfrei0r::FilterInstance::Create(gPlugin, width, height, &error);
-        if (!instance) Complain(error);
-        return instance.release();
+        if (instance) return instance.release();
+        // MLT lists a filter, and keeps it in a project, only when an instance can be made
+        // (it reads the description through one); GStreamer caches a filter without one as
+        // missing until its registry is rebuilt. There the instance passes frames through and
+        // one line per process says so. Everywhere else (ffmpeg) no instance is the failure
+        // the host reports.
+        const qvfrei0r::HostProgram host = qvfrei0r::CallingHostProgram();
+        if (host == qvfrei0r::HostProgram::Mlt || host == qvfrei0r::HostProgram::Gstreamer) {
+            instance = qvfrei0r::FilterInstance::PassingThrough(gPlugin, width, height);
+            if (instance) {
+                static std::atomic<bool> told{false};
+                if (!told.exchange(true))
+                    Complain(error + "; frames pass through unchanged (" +
+                             (host == qvfrei0r::HostProgram::Mlt ? "the effect and its settings stay in the project"
+                                                                  : "the element stays registered") +
+                             ")");
+                return instance.release();
+            }
+        }
+        Complain(error);
+        return nullptr;
     } catch (...) {
         Complain("out of memory making an instance");
         return nullptr;
