@@ -180,6 +180,11 @@ HeadlessGL::ContextId HeadlessGL::CreateContext(std::string* error, ContextId sh
     EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, share, kContextAttributes);
     if (context == EGL_NO_CONTEXT) {
         SetError(error, EglErrorText("eglCreateContext (OpenGL 4.1 core, no config)"));
+        // After Mesa refuses the context, the thread's EGL state has been seen freed twice when
+        // the thread ends (GStreamer's streaming thread, going on without the context: about
+        // one run in three aborted); handing it back now avoids that. Not when the thread has
+        // a context of its own current, which this would unbind.
+        if (eglGetCurrentContext() == EGL_NO_CONTEXT) eglReleaseThread();
         return -1;
     }
     contexts_.push_back(Slot{context});

@@ -45,7 +45,12 @@ inline float FFFloatFromBits(FFUInt32 bits) {
 
 #if defined(_WIN32)
 #define FF_CALL __stdcall
+#if defined(QV_FFGL_ENTRY_POINTS_HIDDEN)
+// Linked into another DLL (the frei0r filter) that exports only its own entry points.
+#define FF_EXPORT
+#else
 #define FF_EXPORT __declspec(dllexport)
+#endif
 #else
 #define FF_CALL
 #define FF_EXPORT __attribute__((visibility("default")))

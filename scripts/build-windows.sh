@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x86-64 plug-in build-windows/QuorVantor.dll (and our Windows test
-# host build-windows/tools/crosscheck/windows/qv-winhost.exe) with Debian's mingw-w64.
+# Cross-builds the Windows x86-64 plug-in build-windows/QuorVantor.dll, the frei0r filter
+# build-windows/tools/frei0r/quor_vantor.dll (and our Windows test hosts qv-winhost.exe and
+# qv-frei0r-drive.exe) with Debian's mingw-w64.
 #
 # Installs what is missing (mingw-w64 with the posix thread model, dpkg-dev for unpacking
 # source packages), fetches GLEW's Debian source package (adding deb-src entries for the
 # suites apt already uses when there are none), builds GLEW once as a static library with
 # GLEW_STATIC and caches it under build-windows/_deps, then configures the same CMake tree
-# with cmake/mingw-w64-x86_64.cmake and builds it. The DLL exports exactly plugMain and
-# SetLogCallback and imports only Windows system DLLs and opengl32 (checked at the end).
+# with cmake/mingw-w64-x86_64.cmake and builds it (through ccache when it is installed). The
+# plug-in exports exactly plugMain and SetLogCallback, the filter exactly the frei0r entry
+# points, and both import only Windows system DLLs and opengl32 (checked at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +21,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # --- packages --------------------------------------------------------------------------
-packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 dpkg-dev)
+packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 dpkg-dev
+          frei0r-plugins-dev)
 scripts/install-packages.sh "${packages[@]}"
 
 # --- GLEW, static, for mingw (cached) ---------------------------------------------------
@@ -84,8 +87,21 @@ if [ ! -f "$glew_lib" ]; then
   rm -rf "$src"
 fi
 
-# --- the plug-in and the Windows host ----------------------------------------------------
-cmake -S "$root" -B "$build" \
+# --- frei0r.h (a plain C header) on an include path of its own --------------------------
+# The cross build must not see /usr/include, so the header is copied next to GLEW.
+frei0r_include=$deps/frei0r/include
+if ! cmp -s /usr/include/frei0r.h "$frei0r_include/frei0r.h"; then
+  mkdir -p "$frei0r_include"
+  cp /usr/include/frei0r.h "$frei0r_include/frei0r.h"
+fi
+
+# --- the plug-in, the filter and the Windows hosts ---------------------------------------
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" "${launcher[@]}" \
+  -DFREI0R_INCLUDE_DIR="$frei0r_include" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DGLEW_USE_STATIC_LIBS=ON \
@@ -93,22 +109,11 @@ cmake -S "$root" -B "$build" \
   -DGLEW_STATIC_LIBRARY_RELEASE="$glew_lib"
 cmake --build "$build" -j"$(nproc)"
 
-# --- what the DLL exports and imports ---------------------------------------------------
-dll=$build/QuorVantor.dll
-dump=$(${target}-objdump -p "$dll")
-exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ { t = 1; next } t && /^\t\[/ { print $NF; next } t { t = 0 }' <<<"$dump" | sort | tr '\n' ' ')
-if [ "$exports" != "SetLogCallback plugMain " ]; then
-  echo "build-windows: $dll exports \"$exports\", expected exactly plugMain and SetLogCallback" >&2
-  exit 1
-fi
-imports=$(awk '/DLL Name:/ { print $3 }' <<<"$dump" | sort -u)
-for name in $imports; do
-  case "${name,,}" in
-    kernel32.dll | msvcrt.dll | opengl32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | api-ms-win-*) ;;
-    *)
-      echo "build-windows: $dll imports $name (only system DLLs and opengl32 are allowed)" >&2
-      exit 1
-      ;;
-  esac
-done
-echo "build-windows: $dll exports: $exports; imports: $(tr '\n' ' ' <<<"$imports")"
+# --- what the DLLs export and import ------------------------------------------------------
+scripts/check-windows-dll.sh "$build/QuorVantor.dll" "plugMain SetLogCallback" \
+  "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*"
+# The filter goes into an editor's folder beside DLLs of other versions: Windows' own and
+# OpenGL only.
+scripts/check-windows-dll.sh "$build/tools/frei0r/quor_vantor.dll" \
+  "f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2" \
+  "kernel32.dll user32.dll gdi32.dll msvcrt.dll opengl32.dll"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks the archive scripts/package-linux.sh wrote: dist/QuorVantor-<version>-linux-x86_64.tar.gz
 # for the project version of build/ holds exactly one folder of that name with quor_vantor.so,
-# QuorVantor.so, README.txt (with that version) and LICENSE.txt; the two libraries export only
+# QuorVantor.so, README.txt (with that version), LICENSE.txt, the editors' description files
+# (equal to packaging/editors/) and install-editors.sh; the two libraries export only
 # their hosts' entry points; every library they link to comes from a package README.txt tells
 # the user to install (or from the C and C++ runtimes every system has); and the unpacked filter
-# works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames.
+# works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames; and
+# install-editors.sh, run for a made-up home folder, puts the filter and Kdenlive's files there
+# (Kdenlive's effect in its group) and, with --uninstall, takes them away again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() {
@@ -17,7 +20,10 @@ name=QuorVantor-$version-linux-x86_64
 archive=dist/$name.tar.gz
 [ -f "$archive" ] || fail "$archive is missing"
 entries=$(tar -tzf "$archive" | sort | tr '\n' ' ')
-expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/quor_vantor.so "
+expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/editors/ $name/editors/kdenlive/ \
+$name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_vantor.xml \
+$name/editors/shotcut/ $name/editors/shotcut/quor_vantor/ $name/editors/shotcut/quor_vantor/meta.qml \
+$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/quor_vantor.so "
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected \"$expected\""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,5 +59,30 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 
 FREI0R_PATH=$dir ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 2 \
   -vf "frei0r=quor_vantor:Thermal" "$work/out-%d.png" || fail "ffmpeg cannot filter with the unpacked quor_vantor.so"
 cmp -s "$work/in-2.png" "$work/out-2.png" && fail "the unpacked filter left the frame unchanged"
+# The editors' files as the tree has them, and install-editors.sh in a made-up home, with a
+# made-up Shotcut filters folder.
+for f in kdenlive/frei0r_quor_vantor.xml kdenlive/category.txt kdenlive/add-to-category.sh \
+  shotcut/quor_vantor/meta.qml shotcut/quor_vantor/ui.qml; do
+  cmp -s "$dir/editors/$f" "packaging/editors/$f" || fail "editors/$f differs from packaging/editors/$f"
+done
+home=$work/home
+mkdir -p "$home/shotcut-filters"
+HOME=$home XDG_DATA_HOME=$home/.local/share "$dir/install-editors.sh" --yes --shotcut-filters "$home/shotcut-filters" \
+  > "$work/install.log" ||
+  fail "install-editors.sh failed: $(cat "$work/install.log")"
+cmp -s "$home/.frei0r-1/lib/quor_vantor.so" "$dir/quor_vantor.so" || fail "install-editors.sh did not install the filter"
+cmp -s "$home/.local/share/kdenlive/effects/frei0r_quor_vantor.xml" "$dir/editors/kdenlive/frei0r_quor_vantor.xml" ||
+  fail "install-editors.sh did not install Kdenlive's description"
+diff -r "$home/shotcut-filters/quor_vantor" "$dir/editors/shotcut/quor_vantor" > /dev/null ||
+  fail "install-editors.sh did not install Shotcut's filter folder"
+if [ -f /usr/share/kdenlive/kdenliveeffectscategory.rc ]; then
+  grep -q 'list="frei0r.quor_vantor,' "$home/.local/share/kdenlive/kdenliveeffectscategory.rc" ||
+    fail "install-editors.sh did not put the effect into Kdenlive's group"
+fi
+HOME=$home XDG_DATA_HOME=$home/.local/share "$dir/install-editors.sh" --uninstall --yes \
+  --shotcut-filters "$home/shotcut-filters" > /dev/null ||
+  fail "install-editors.sh --uninstall failed"
+left=$(find "$home" -type f)
+[ -z "$left" ] || fail "install-editors.sh --uninstall left $left"
 tar -tvzf "$archive"
-echo "check-linux-package: $archive holds the filter, the plug-in, README.txt and LICENSE.txt ($version)"
+echo "check-linux-package: $archive holds the filter, the plug-in, the editors' files, README.txt and LICENSE.txt ($version)"

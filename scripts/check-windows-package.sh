@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks the archive scripts/package-windows.sh wrote: dist/QuorVantor-<version>-win64.zip
-# for the project version of build-windows/, holding exactly QuorVantor.dll (the one built in
-# build-windows/), README.txt (with that version and none of the developers' switches) and
-# LICENSE.txt, and that the archive is sound.
+# for the project version of build-windows/, holding exactly QuorVantor.dll and
+# quor_vantor.dll (the ones built in build-windows/, their exports and imports checked again
+# from the archive), README.txt (with that version, none of the developers' switches, no
+# template marks left) and LICENSE.txt, plus, when packaging/editors/ exists, exactly the
+# editors' description files (kdenlive/*.xml, shotcut/quor_vantor/...) as they are there;
+# and that the archive is sound.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() {
@@ -16,15 +19,44 @@ archive=dist/QuorVantor-$version-win64.zip
 unzip -tq "$archive" >/dev/null || fail "$archive does not test sound (unzip -t)"
 # unzip -Z1 lists one entry name per line.
 entries=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
-[ "$entries" = "LICENSE.txt QuorVantor.dll README.txt " ] ||
-  fail "$archive holds \"$entries\", expected exactly LICENSE.txt QuorVantor.dll README.txt"
+expected="LICENSE.txt QuorVantor.dll README.txt quor_vantor.dll"
+if [ -d packaging/editors ]; then
+  expected="$expected $(cd packaging/editors && find kdenlive -maxdepth 1 -name '*.xml' -type f && find shotcut/quor_vantor -type f)"
+fi
+expected=$(tr ' ' '\n' <<<"$expected" | sed '/^$/d' | sort | tr '\n' ' ')
+[ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected exactly \"$expected\""
 unzip -p "$archive" QuorVantor.dll | cmp -s - build-windows/QuorVantor.dll ||
   fail "QuorVantor.dll in $archive is not build-windows/QuorVantor.dll"
+unzip -p "$archive" quor_vantor.dll | cmp -s - build-windows/tools/frei0r/quor_vantor.dll ||
+  fail "quor_vantor.dll in $archive is not build-windows/tools/frei0r/quor_vantor.dll"
+if [ -d packaging/editors ]; then
+  for entry in $entries; do
+    case $entry in kdenlive/* | shotcut/*)
+      unzip -p "$archive" "$entry" | cmp -s - "packaging/editors/$entry" || fail "$entry in $archive is not packaging/editors/$entry" ;;
+    esac
+  done
+fi
+# The DLLs as unpacked: what they export and import (scripts/check-windows-dll.sh).
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+unzip -q "$archive" QuorVantor.dll quor_vantor.dll -d "$unpacked"
+scripts/check-windows-dll.sh "$unpacked/QuorVantor.dll" "plugMain SetLogCallback" \
+  "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*" >/dev/null ||
+  fail "QuorVantor.dll exports or imports something else"
+scripts/check-windows-dll.sh "$unpacked/quor_vantor.dll" \
+  "f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2" \
+  "kernel32.dll user32.dll gdi32.dll msvcrt.dll opengl32.dll" >/dev/null ||
+  fail "quor_vantor.dll exports or imports something else"
 unzip -p "$archive" README.txt | grep -q "Version $version\." || fail "README.txt does not name version $version"
 # Switches for measuring the plug-in itself do nothing a VJ can see on Windows.
 for switch in FX_PASS_TIMES FX_FULL_MAIN FX_PHYSICS_TAPS FX_DEMO_CLOCK; do
   if unzip -p "$archive" README.txt | grep -q "$switch"; then fail "README.txt mentions the developers' switch $switch"; fi
 done
+if unzip -p "$archive" README.txt | grep -q "@"; then fail "README.txt has a template mark left (@...@)"; fi
+unzip -p "$archive" README.txt | grep -q 'lib\\frei0r-1' || fail "README.txt does not say where quor_vantor.dll goes"
+if [ -d packaging/editors ]; then
+  unzip -p "$archive" README.txt | grep -q 'shotcut\\quor_vantor' || fail "README.txt does not say where the editors' files go"
+fi
 unzip -p "$archive" LICENSE.txt | grep -q "MIT License" || fail "LICENSE.txt is not the MIT licence"
 unzip -l "$archive"
-echo "check-windows-package: $archive holds QuorVantor.dll, README.txt and LICENSE.txt ($version)"
+echo "check-windows-package: $archive holds $entries($version)"

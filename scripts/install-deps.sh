@@ -23,7 +23,9 @@ test=(
   clang libclang-rt-14-dev                 # sanitizer builds (ASan, UBSan, TSan) and the libFuzzer harness
   zip unzip                                # the Windows download archive and its check
   xdotool                                  # keys pressed in qv-live's window by its tests
+  libx11-dev libgl-dev                     # X and GLX: the frei0r filter's GLX host test, qv-live's close-button test
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
+  kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
 )
 case ${1:-all} in

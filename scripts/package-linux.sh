@@ -3,7 +3,9 @@
 # dist/QuorVantor-<version>-linux-x86_64.tar.gz, one folder of that name holding
 # quor_vantor.so (the frei0r filter), QuorVantor.so (the FFGL plug-in), both stripped of
 # debugging information, README.txt (packaging/linux/README.txt with the version and the
-# system packages filled in) and LICENSE.txt. The version is the CMake project version.
+# system packages filled in), LICENSE.txt, the editors' description files (editors/: Kdenlive's
+# effect file and Shotcut's filter folder, packaging/editors/) and install-editors.sh, which puts
+# them and the filter where Kdenlive and Shotcut look. The version is the CMake project version.
 # Prints the archive's path last. Checked by scripts/check-linux-package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +29,14 @@ strip --strip-debug -o "$stage/$name/quor_vantor.so" build/tools/frei0r/quor_van
 strip --strip-debug -o "$stage/$name/QuorVantor.so" build/QuorVantor.so
 sed -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" packaging/linux/README.txt > "$stage/$name/README.txt"
 cp LICENSE "$stage/$name/LICENSE.txt"
-chmod 644 "$stage/$name"/*
+mkdir -p "$stage/$name/editors/kdenlive" "$stage/$name/editors/shotcut"
+cp packaging/editors/kdenlive/frei0r_quor_vantor.xml packaging/editors/kdenlive/category.txt \
+  packaging/editors/kdenlive/add-to-category.sh "$stage/$name/editors/kdenlive/"
+cp -r packaging/editors/shotcut/quor_vantor "$stage/$name/editors/shotcut/"
+cp packaging/linux/install-editors.sh "$stage/$name/"
+find "$stage/$name" -type d -exec chmod 755 {} +
+find "$stage/$name" -type f -exec chmod 644 {} +
+chmod 755 "$stage/$name/install-editors.sh" "$stage/$name/editors/kdenlive/add-to-category.sh"
 mkdir -p "$root/dist"
 rm -f "$archive"
 # The same bytes for the same files: fixed owner, order and times.

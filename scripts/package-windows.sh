@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Windows plug-in (scripts/build-windows.sh) and writes the download a VJ gets:
-# dist/QuorVantor-<version>-win64.zip with QuorVantor.dll, README.txt (the user README,
-# packaging/windows/README.txt with the version filled in, Windows line ends) and LICENSE.txt
-# (the tree's LICENSE, Windows line ends).
+# Builds the Windows plug-in and frei0r filter (scripts/build-windows.sh) and writes the
+# download: dist/QuorVantor-<version>-win64.zip with QuorVantor.dll, quor_vantor.dll,
+# README.txt (the user README, packaging/windows/README.txt with the version filled in and
+# the part on the editors' description files kept or dropped, Windows line ends),
+# LICENSE.txt (the tree's LICENSE, Windows line ends) and, when packaging/editors/ exists,
+# the editors' descriptions of the filter: kdenlive/*.xml and the folder shotcut/quor_vantor/.
 # The version is the CMake project version (project() in CMakeLists.txt). Installs zip when
 # missing. Prints the archive's path last.
 set -euo pipefail
@@ -23,11 +25,22 @@ archive=$root/dist/$name.zip
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$root/build-windows/QuorVantor.dll" "$stage/QuorVantor.dll"
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/packaging/windows/README.txt" >"$stage/README.txt"
+cp "$root/build-windows/tools/frei0r/quor_vantor.dll" "$stage/quor_vantor.dll"
+editors=$root/packaging/editors
+if [ -d "$editors" ]; then
+  mkdir -p "$stage/kdenlive" "$stage/shotcut"
+  cp "$editors"/kdenlive/*.xml "$stage/kdenlive/"
+  cp -r "$editors/shotcut/quor_vantor" "$stage/shotcut/"
+  readme_parts=(-e '/^@NO_EDITORS@$/,/^@END@$/d' -e '/^@EDITORS@$/d' -e '/^@END@$/d')
+else
+  readme_parts=(-e '/^@EDITORS@$/,/^@END@$/d' -e '/^@NO_EDITORS@$/d' -e '/^@END@$/d')
+fi
+sed "${readme_parts[@]}" -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/packaging/windows/README.txt" >"$stage/README.txt"
 sed -e 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
 mkdir -p "$root/dist"
 rm -f "$archive"
-# -X: no extra file attributes (owner ids, times beyond the DOS ones); -j: no folders.
-(cd "$stage" && zip -q -X -j "$archive" QuorVantor.dll README.txt LICENSE.txt)
+# -X: no extra file attributes (owner ids, times beyond the DOS ones); -r -D: the editors'
+# folders' files, without entries for the folders themselves.
+(cd "$stage" && zip -q -X -D -r "$archive" .)
 unzip -l "$archive"
 echo "package-windows: $archive"

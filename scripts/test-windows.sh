@@ -5,6 +5,10 @@
 # with the Linux build's (build/tools/crosscheck/qv-crosscheck): equal answers, frames within one 8-bit
 # step, no context-state violation, no GL object left after de-instantiate. When the DLL
 # has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX.
+# Then the frei0r filter quor_vantor.dll: our MLT-like host qv-frei0r-drive.exe under Wine
+# against the same host on the Linux filter (equal frames, and its own checks), and a clean
+# failure where no OpenGL 4.1 context can be made, and which host it believes loaded it.
+# Its frames stay in build-windows/frei0r/.
 #
 # Installs wine64 and Xvfb when missing; skips (exit 0) with a message only when they cannot
 # be installed. Stops the X server and the Wine server it started. Frames and PNGs of both
@@ -33,9 +37,9 @@ fi
 scripts/build-windows.sh
 if [ ! -x build/tools/crosscheck/qv-crosscheck ]; then
   scripts/install-deps.sh
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=ON
 fi
-cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck
+cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck quor_vantor qv-frei0r-drive
 
 dll=$root/build-windows/QuorVantor.dll
 winhost=$root/build-windows/tools/crosscheck/windows/qv-winhost.exe
@@ -94,6 +98,62 @@ if grep -q SHGetFolderPathW "$dll"; then
 else
   echo "test-windows: this DLL has no performance log; its check is left out"
 fi
+
+# --- the frei0r filter quor_vantor.dll ------------------------------------------------------
+# qv-frei0r-drive plays its cases as MLT does (throwaway instance, every control by index each
+# frame, seconds, a seek, two threads, a thread that ends, the caller's context kept) on the
+# Windows filter under Wine and on the Linux filter; the frames must be equal byte for byte:
+# both reach the same Mesa llvmpipe (Wine's opengl32 through GLX, Linux through EGL) and the
+# CPU side is the same code, so nothing rounds differently.
+filter_dll=$root/build-windows/tools/frei0r/quor_vantor.dll
+drive_exe=$root/build-windows/tests/frei0r/qv-frei0r-drive.exe
+drive=$root/build/tests/frei0r/qv-frei0r-drive
+frames=$root/build-windows/frei0r
+rm -rf "$frames"
+mkdir -p "$frames/windows" "$frames/linux"
+echo "test-windows: qv-frei0r-drive under Wine on quor_vantor.dll"
+"$wine" "$(winpath "$drive_exe")" --filter "$(winpath "$filter_dll")" --out "$(winpath "$frames/windows")" || status=1
+echo "test-windows: qv-frei0r-drive on the Linux filter"
+"$drive" --filter build/tools/frei0r/quor_vantor.so --out "$frames/linux" || status=1
+echo "test-windows: the Windows filter's frames against the Linux filter's"
+"$drive" compare "$frames/linux" "$frames/windows" 0 || status=1
+
+# No OpenGL 4.1 core context: f0r_construct returns null and one line on stderr says what is
+# missing, the same line through OutputDebugStringA (Wine's debugstr channel shows it). Mesa
+# held to OpenGL 3.3; Wine without its X11 driver (no desktop, no GL driver at all).
+while read -r name setting; do
+  code=0
+  env "$setting" WINEDEBUG=-all,+debugstr "$wine" "$(winpath "$drive_exe")" --filter "$(winpath "$filter_dll")" \
+    --no-context >"$frames/$name.out" 2>"$frames/$name.err" || code=$?
+  lines=$(grep -c "^Quor Vantor (frei0r): no OpenGL 4.1 core context: " "$frames/$name.err" || true)
+  debug=$(grep -c "OutputDebugStringA \"Quor Vantor (frei0r): no OpenGL 4.1 core context: " "$frames/$name.err" || true)
+  if [ $code -eq 0 ] && [ "$lines" -eq 1 ] && [ "$debug" -eq 1 ]; then
+    echo "ok   no context ($name): $(grep -m1 "^Quor Vantor" "$frames/$name.err" | tr -d '\r')"
+  else
+    echo "FAIL no context ($name): exit $code, $lines lines on stderr, $debug through OutputDebugStringA"
+    cat "$frames/$name.out" "$frames/$name.err"
+    status=1
+  fi
+done <<CASES
+gl-3.3 MESA_GL_VERSION_OVERRIDE=3.3
+no-x11-driver WINEDLLOVERRIDES=$WINEDLLOVERRIDES;winex11.drv=d
+CASES
+
+# Which program loaded the filter, from stand-ins named as the hosts' Windows DLLs (MLT is
+# told before ffmpeg: Shotcut and Kdenlive carry ffmpeg's DLLs too).
+tests_dir=$root/build-windows/tests/frei0r
+while IFS='|' read -r expected libraries; do
+  args=()
+  for library in $libraries; do args+=("$(winpath "$tests_dir/$library")"); done
+  found=$("$wine" "$(winpath "$tests_dir/qv-frei0r-host-program.exe")" "${args[@]}" | tr -d '\r' || true)
+  if [ "$found" = "$expected" ]; then echo "ok   host program: ${libraries:-no host library}: $found"; else
+    echo "FAIL host program: ${libraries:-no host library}: \"$found\", expected \"$expected\""; status=1; fi
+done <<CASES
+an unknown host|
+MLT|libmlt-7.dll avfilter-9.dll
+GStreamer|gstreamer-1.0-0.dll
+ffmpeg|avfilter-9.dll
+CASES
 
 echo "test-windows: $([ $status -eq 0 ] && echo passed || echo FAILED) in $(($(date +%s) - started)) s"
 exit $status

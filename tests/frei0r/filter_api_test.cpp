@@ -1,8 +1,9 @@
 // The frei0r filter as a frei0r host calls it, loaded with dlopen: what it tells a host about
 // itself and its controls; that bad host input (sizes, numbers, names, null pointers, NaN time)
 // never crashes and leaves the control as the rules say; that milliseconds and seconds give
-// the same frames; and that a seek starts the effect's histories afresh, so the frame after it
-// equals a fresh instance's.
+// the same frames; that a seek starts the effect's histories afresh, so the frame after it
+// equals a fresh instance's; that a redraw at the same time never advances them; and that one
+// instance called from two threads at once draws every frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/animated_sample.h"
@@ -176,6 +178,48 @@ TEST(Frei0rFilter, ASeekStartsTheHistoriesAfresh) {
         EXPECT_NE(afterSeek, last) << seek.what;
         EXPECT_EQ(afterSeek, fresh.Frame(seek.frame, seek.seconds)) << seek.what;
     }
+}
+
+// An editor paused on a frame draws it again at the same time: the same picture every time,
+// and a control changed there shows with the histories that frame had.
+TEST(Frei0rFilter, ARedrawNeverAdvancesTheHistories) {
+    ASSERT_TRUE(Filter().ready);
+    Instance paused, night;
+    SetHistoryLook(paused);
+    SetHistoryLook(night);
+    night.Set(kPalette, "Night");
+    std::vector<uint8_t> first, withNight;
+    for (int n = 0; n <= 4; ++n) {
+        first = paused.Frame(n, n / 25.0);
+        withNight = night.Frame(n, n / 25.0);
+    }
+    for (int redraw = 0; redraw < 4; ++redraw) EXPECT_EQ(paused.Frame(4, 4 / 25.0), first) << "redraw " << redraw;
+    paused.Set(kPalette, "Night");
+    EXPECT_EQ(paused.Frame(4, 4 / 25.0), withNight);
+    EXPECT_EQ(paused.Frame(5, 5 / 25.0), night.Frame(5, 5 / 25.0)) << "playing on from the pause";
+}
+
+// MLT's slices call one instance from several threads at once: the calls wait for each other,
+// and every frame is drawn (none passed through).
+TEST(Frei0rFilter, OneInstanceFromTwoThreadsAtOnceDrawsEveryFrame) {
+    ASSERT_TRUE(Filter().ready);
+    Instance shared;
+    int passedThrough[2] = {0, 0};
+    auto run = [&](int t) {
+        for (int n = 0; n < 4; ++n) {
+            const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, n + 10 * t, 25.0);
+            std::vector<uint8_t> out(in.rgba.size());
+            Filter().update(shared.Handle(), n / 25.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
+                            reinterpret_cast<uint32_t*>(out.data()));
+            double blur = 0.1 * n;
+            Filter().set(shared.Handle(), &blur, kBlur);
+            passedThrough[t] += out == in.rgba;
+        }
+    };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    EXPECT_EQ(passedThrough[0] + passedThrough[1], 0);
 }
 
 // Its context is current only inside its calls: afterwards the thread has again what it had

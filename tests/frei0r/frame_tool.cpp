@@ -5,6 +5,11 @@
 //       compares frame n of both (printf patterns, e.g. frame_%04d.png) over RGBA; prints the
 //       largest difference of each frame and exits 1 when one exceeds TOLERANCE or a frame is
 //       missing or of another size.
+//   qv-frei0r-frames differ A_DIR A_PATTERN B_DIR B_PATTERN FRAMES
+//       exits 1 when frame n of B equals frame n of A for some n (a frame passed through), or
+//       a frame is missing.
+//   qv-frei0r-frames changing DIR PATTERN FRAMES
+//       exits 1 when a frame equals the one before it (a clock standing still), or is missing.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,14 +73,56 @@ int Compare(char** argv) {
     return ok ? 0 : 1;
 }
 
+// Frame n of (dirA, patternA) and (dirB, patternB): equal bytes, or -1 when one cannot be read
+// or the sizes differ.
+int Equal(const std::string& dirA, const std::string& patternA, int a, const std::string& dirB,
+          const std::string& patternB, int b) {
+    qvhost::Image x, y;
+    std::string error;
+    if (!qvhost::ReadPng(Frame(dirA, patternA, a), &x, &error) || !qvhost::ReadPng(Frame(dirB, patternB, b), &y, &error)) {
+        std::printf("%s\n", error.c_str());
+        return -1;
+    }
+    x = qvhost::ToFileLayout(x);
+    y = qvhost::ToFileLayout(y);
+    if (x.width != y.width || x.height != y.height) return -1;
+    return x.rgba == y.rgba ? 1 : 0;
+}
+
+int Differ(char** argv) {
+    const int frames = std::atoi(argv[4]);
+    bool ok = true;
+    for (int n = 0; n < frames; ++n) {
+        const int equal = Equal(argv[0], argv[1], n, argv[2], argv[3], n);
+        std::printf("frame %d: %s\n", n, equal == 0 ? "differs" : equal == 1 ? "EQUAL" : "unreadable or resized");
+        ok &= equal == 0;
+    }
+    return ok ? 0 : 1;
+}
+
+int Changing(char** argv) {
+    const int frames = std::atoi(argv[2]);
+    bool ok = true;
+    for (int n = 1; n < frames; ++n) {
+        const int equal = Equal(argv[0], argv[1], n - 1, argv[0], argv[1], n);
+        std::printf("frame %d: %s\n", n, equal == 0 ? "differs from the one before" : equal == 1 ? "EQUAL to the one before" : "unreadable or resized");
+        ok &= equal == 0;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "sample" && argc == 7) return Sample(argv + 2);
     if (command == "compare" && argc == 8) return Compare(argv + 2);
+    if (command == "differ" && argc == 7) return Differ(argv + 2);
+    if (command == "changing" && argc == 5) return Changing(argv + 2);
     std::fprintf(stderr,
                  "usage: qv-frei0r-frames sample DIR WIDTH HEIGHT FRAMES FPS\n"
-                 "       qv-frei0r-frames compare REF_DIR REF_PATTERN HOST_DIR HOST_PATTERN FRAMES TOLERANCE\n");
+                 "       qv-frei0r-frames compare REF_DIR REF_PATTERN HOST_DIR HOST_PATTERN FRAMES TOLERANCE\n"
+                 "       qv-frei0r-frames differ A_DIR A_PATTERN B_DIR B_PATTERN FRAMES\n"
+                 "       qv-frei0r-frames changing DIR PATTERN FRAMES\n");
     return 2;
 }

@@ -14,11 +14,18 @@
 #   stops     a camera that ends or fails (ffmpeg exits with an error, as on an unplug) while
 #             recording: the run keeps a playable recording of the frames shown and the
 #             snapshot, and says why; a camera that stops sending but keeps its pipe open:
-#             Ctrl-C ends the run within seconds with 130 (nothing written), q ends it keeping
-#             the recording, and the decoder's whole process group is gone either way
-# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN   (exit 77, skipped, without xvfb-run)
+#             Ctrl-C ends the run within seconds with 130 and q with 0, both keeping the
+#             recording, and the decoder's whole process group is gone either way
+#   endings   every way a take ends keeps it: q, Esc, the close button, SIGINT, SIGTERM,
+#             SIGHUP, the X server gone, the input ending, qv-live killed (its recorder then
+#             ends the file) and qv-live killed with its recorder (the file still plays up to
+#             about its last second); each with its exit code, a recording of the frames shown
+#             and, where qv-live lives to write them, the snapshot and screenshot; a second
+#             SIGINT while the recorder finishes ends the run at once, the take kept
+# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN CLOSE_WINDOW
+#        (exit 77, skipped, without xvfb-run)
 set -uo pipefail
-group=$1 live=$2 render=$3 other=$4
+group=$1 live=$2 render=$3 other=$4 closer=${5:-}
 if [ -z "${QV_LIVE_TEST_DISPLAY:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "live-test: xvfb-run is missing (scripts/install-deps.sh installs it): skipped"
@@ -35,6 +42,54 @@ fail() { echo "live-test: $*" >&2; exit 1; }
 # The small window keeps llvmpipe's share of the window drawing small.
 run_live() { "$live" --window 480x270 "$@" 2>"$scratch/live.err"; }
 same() { cmp -s "$1" "$2" || fail "$3: $1 and $2 differ"; }
+
+# An ffmpeg wrapper: the camera's decoder (the lavfi input) runs the real ffmpeg, then does what
+# $scratch/mode says; the recorder (everything else) is the real ffmpeg, which with "lingers" in
+# $scratch/recorder-mode stays on after ending its file, as a recorder slow to finish would.
+make_wrapper() {
+  local real
+  real=$(command -v ffmpeg)
+  mkdir -p "$scratch/bin"
+  ln -sf "$(command -v ffprobe)" "$scratch/bin/ffprobe"
+  : >"$scratch/recorder-mode"
+  cat >"$scratch/bin/ffmpeg" <<WRAPPER
+#!/usr/bin/env bash
+case " \$* " in
+  *" lavfi "*) ;;
+  *) [ "\$(cat "$scratch/recorder-mode")" = lingers ] || exec "$real" "\$@"
+     "$real" "\$@"; echo \$\$ >"$scratch/recorder.pid"; exec sleep 300 ;;
+esac
+"$real" "\$@" || exit
+case \$(cat "$scratch/mode") in
+  fails) echo "camera unplugged" >&2; exit 1 ;;
+  hangs) echo \$\$ >"$scratch/decoder.pid"; exec sleep 300 ;;  # silent, the pipe kept open
+esac
+WRAPPER
+  chmod +x "$scratch/bin/ffmpeg"
+}
+recorded() {  # width,height,frames of a video; nothing when it does not play
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames \
+    -of csv=p=0 "$1" 2>/dev/null
+}
+until_gone() {  # waits up to 30 s for process $1 to end (a zombie counts as ended)
+  local t
+  for ((t = 0; t < 300; ++t)); do
+    [ -e "/proc/$1" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+is_png() { [ "$(od -An -c -j1 -N3 "$1" 2>/dev/null | tr -d ' ')" = PNG ]; }
+# Waits up to $2 tenths of a second for the line $1 in the run's standard error, while $3 runs.
+await() {
+  local t
+  for ((t = 0; t < $2; ++t)); do
+    grep -q "$1" "$scratch/live.err" && return 0
+    kill -0 "$3" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$1" "$scratch/live.err"
+}
 
 case $group in
 snapshot)
@@ -120,26 +175,8 @@ exits)
   done
   ;;
 stops)
-  # An ffmpeg wrapper: the camera's decoder (the lavfi input) runs the real ffmpeg, then does
-  # what $scratch/mode says; everything else (the recorder) is the real ffmpeg.
-  real=$(command -v ffmpeg)
-  mkdir -p "$scratch/bin"
-  ln -s "$(command -v ffprobe)" "$scratch/bin/ffprobe"
-  cat >"$scratch/bin/ffmpeg" <<WRAPPER
-#!/usr/bin/env bash
-case " \$* " in *" lavfi "*) ;; *) exec "$real" "\$@" ;; esac
-"$real" "\$@" || exit
-case \$(cat "$scratch/mode") in
-  fails) echo "camera unplugged" >&2; exit 1 ;;
-  hangs) echo \$\$ >"$scratch/decoder.pid"; exec sleep 300 ;;  # silent, the pipe kept open
-esac
-WRAPPER
-  chmod +x "$scratch/bin/ffmpeg"
+  make_wrapper
   camera=(--ffmpeg "$scratch/bin/ffmpeg" --camera testsrc=size=64x36:rate=30:duration=1 --camera-format lavfi)
-  recorded() {  # width,height,frames of a video; nothing when it does not play
-    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames \
-      -of csv=p=0 "$1" 2>/dev/null
-  }
 
   # Ends (ffmpeg's clean end) or fails: 30 frames of a 90-frame run, stepped so the count is known.
   for c in "ends|the camera stream .* ended" "fails|camera unplugged"; do
@@ -197,7 +234,8 @@ WRAPPER
   hung INT
   got=$?
   [ "$got" = 130 ] || fail "SIGINT on a silent camera: exit $got, not 130 ($(cat "$scratch/live.err"))"
-  [ -e "$scratch/hung.mp4" ] && fail "SIGINT kept a recording"
+  frames=$(recorded "$scratch/hung.mp4")
+  [ "${frames%,*}" = "64,36" ] && [ "${frames##*,}" -gt 0 ] || fail "SIGINT on a silent camera: the recording has \"$frames\""
   if command -v xdotool >/dev/null; then
     hung q
     got=$?
@@ -207,6 +245,107 @@ WRAPPER
   else
     echo "live-test: xdotool is missing (scripts/install-deps.sh installs it): the key case left out"
   fi
+  ;;
+endings)
+  command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh installs it)"
+  [ -x "$closer" ] || fail "no close-window program given"
+  make_wrapper
+  # Stepped, every one of the camera's frames is shown and recorded, then the camera goes silent
+  # with its pipe open: once qv-live says it waits, exactly that many frames were recorded.
+  # 10 fps keeps the runs short on llvmpipe.
+  camera() { echo --ffmpeg "$scratch/bin/ffmpeg" --camera "testsrc=size=64x36:rate=10:duration=$1" --camera-format lavfi; }
+  cases=(  # how|exit code|frames recorded (lo-hi)|camera seconds|pictures kept
+    "q|0|10-10|1|yes"
+    "Escape|0|10-10|1|yes"
+    "close|0|10-10|1|yes"
+    "INT|130|10-10|1|yes"
+    "TERM|130|10-10|1|yes"
+    "HUP|130|10-10|1|yes"
+    "lost|1|10-10|1|yes"
+    "ends|4|10-10|1|yes"
+    "KILL|137|10-10|1|no"
+    "KILL-all|137|18-30|3|no"  # the last second (10 frames) may be lost, and a couple more
+    "INT-INT|130|10-10|1|yes"
+  )
+  for c in "${cases[@]}"; do
+    IFS='|' read -r how want range seconds pictures <<<"$c"
+    rm -f "$scratch"/take.mkv "$scratch"/last.png "$scratch"/window.png "$scratch"/*.pid
+    : >"$scratch/live.err"
+    echo hangs >"$scratch/mode"
+    [ "$how" = ends ] && echo ends >"$scratch/mode"
+    : >"$scratch/recorder-mode"
+    [ "$how" = INT-INT ] && echo lingers >"$scratch/recorder-mode"
+    display=$DISPLAY xvfb=
+    if [ "$how" = lost ]; then  # a server of its own, to be ended under the run
+      Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$scratch/xvfb.display" 2>/dev/null &
+      xvfb=$!
+      for ((t = 0; t < 100; ++t)); do [ -s "$scratch/xvfb.display" ] && break; sleep 0.1; done
+      [ -s "$scratch/xvfb.display" ] || fail "lost: the X server of its own did not start"
+      display=:$(cat "$scratch/xvfb.display")
+    fi
+    frames=()
+    [ "$how" = ends ] && frames=(--frames 30)
+    DISPLAY=$display "$live" --window 320x180 $(camera "$seconds") --fps 10 "${frames[@]}" --record "$scratch/take.mkv" \
+      --snapshot "$scratch/last.png" --screenshot "$scratch/window.png" 2>"$scratch/live.err" &
+    pid=$!
+    if [ "$how" != ends ]; then
+      await "no frame from the input" 1200 "$pid" || fail "$how: the run never waited: $(cat "$scratch/live.err")"
+    fi
+    case $how in
+      q | Escape)
+        window=$(xdotool search --sync --name '^qv-live$' | head -1)
+        xdotool mousemove --window "$window" 10 10 key --window "$window" "$how" ;;
+      close) "$closer" "$(xdotool search --sync --name '^qv-live$' | head -1)" || fail "close: not sent" ;;
+      INT | TERM | HUP) kill -s "$how" "$pid" ;;
+      lost) kill -TERM "$xvfb" ;;
+      KILL)
+        kids=$(ps -o pid= --ppid "$pid")
+        kill -KILL "$pid" ;;
+      KILL-all)  # its recorder and decoder first, so that nothing ends the file
+        kill -KILL $(ps -o pid= --ppid "$pid") && kill -KILL "$pid" ;;
+      INT-INT)
+        kill -INT "$pid"
+        await "finishing the recording" 300 "$pid" || fail "INT-INT: the recording was never finished: $(cat "$scratch/live.err")"
+        kill -INT "$pid" ;;
+    esac
+    for ((t = 0; t < 300; ++t)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -KILL "$pid"
+      fail "$how: the run still runs 30 s after it was ended: $(cat "$scratch/live.err")"
+    fi
+    wait "$pid"
+    got=$?
+    # Killed, qv-live leaves its recorder to end the file on its own; ended at once, to its wrapper.
+    case $how in
+      KILL) for k in $kids; do
+              [ "$k" = "$(cat "$scratch/decoder.pid")" ] || until_gone "$k" || fail "KILL: the recorder never ended"
+            done ;;
+      INT-INT) for ((t = 0; t < 300; ++t)); do [ -s "$scratch/recorder.pid" ] && break; sleep 0.1; done ;;
+    esac
+    [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb"; }
+    # What the run would have ended itself: gone already unless qv-live was killed.
+    for p in decoder recorder; do
+      [ -s "$scratch/$p.pid" ] || continue
+      if kill -0 "$(cat "$scratch/$p.pid")" 2>/dev/null; then
+        kill -KILL "$(cat "$scratch/$p.pid")"
+        case $how in KILL* | INT-INT) ;; *) fail "$how: the $p outlived the run" ;; esac
+      fi
+    done
+    [ "$got" = "$want" ] || fail "$how: exit $got, not $want: $(cat "$scratch/live.err")"
+    shown=$(recorded "$scratch/take.mkv")
+    n=${shown##*,}
+    [ "${shown%,*}" = "64,36" ] && [ "$n" -ge "${range%-*}" ] && [ "$n" -le "${range#*-}" ] ||
+      fail "$how: the recording has width,height,frames \"$shown\", not 64,36,$range"
+    ffmpeg -v error -i "$scratch/take.mkv" -f null - 2>"$scratch/decode.err"
+    case $how in KILL-all) ;; *)  # ended: no decoding error at all
+      [ -s "$scratch/decode.err" ] && fail "$how: the recording decodes with errors: $(cat "$scratch/decode.err")" ;;
+    esac
+    if [ "$pictures" = yes ]; then
+      is_png "$scratch/last.png" || fail "$how: no snapshot: $(cat "$scratch/live.err")"
+      is_png "$scratch/window.png" || fail "$how: no screenshot: $(cat "$scratch/live.err")"
+    fi
+    echo "live-test: endings: $how: exit $got, $n frames recorded"
+  done
   ;;
 *)
   fail "unknown group $group"

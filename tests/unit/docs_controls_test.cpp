@@ -1,8 +1,9 @@
 // Proves that the two documents a VJ reads, README.md's "Controls" section (its tables, grouped
 // by what the controls need) and the Windows package's README.txt (its "Controls" section),
 // describe exactly the controls the host is shown, in the host's order,
-// with the host's display names, option labels, ranges and defaults; and that the frei0r filter
-// explains its controls in README.md's words.
+// with the host's display names, option labels, ranges and defaults; that the frei0r filter
+// explains its controls in README.md's words; and that the editors' description files group the
+// controls and hold the looks as README.md does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "platform/ffgl.h"
 #include "platform/ffgl_dispatch.h"
+#include "tools/editors/editor_extras.h"
 #include "tools/frei0r/control_texts.h"
 
 namespace {
@@ -186,6 +188,54 @@ TEST(DocsControls, Frei0rControlsAreTheHostsWithTheReadmesWords) {
         EXPECT_EQ(qvfrei0r::kControlTexts[i].name, controls[i].display) << "control " << i;
         ASSERT_GE(rows[i].size(), 4u);
         EXPECT_EQ(qvfrei0r::kControlTexts[i].explanation, PlainText(rows[i][3])) << controls[i].display;
+    }
+}
+
+// The editors' panels group the controls as README.md's Controls tables do (one group per table,
+// in order) and offer README.md's "Looks to start from" with the same settings.
+TEST(DocsControls, EditorGroupsAndLooksAreTheReadmes) {
+    std::vector<std::vector<std::string>> tables;
+    std::vector<std::pair<std::string, std::string>> looks;  // name, "Control=value;..."
+    std::string section;
+    for (const std::string& line : Lines(std::string(QV_SOURCE_DIR) + "/README.md")) {
+        if (line.rfind("## ", 0) == 0) section = line;
+        if (line.rfind("| ", 0) != 0 || line.rfind("|-", 0) == 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line.substr(1));
+        for (std::string cell; std::getline(ss, cell, '|');) cells.push_back(Trim(cell));
+        if (section == "## Controls") {
+            if (cells[0] == "Control")
+                tables.emplace_back();
+            else if (!tables.empty())
+                tables.back().push_back(PlainText(cells[0]));
+        } else if (section == "## Looks to start from" && cells[0] != "Look" && cells.size() >= 2) {
+            // "**Ghost**: ..." and "Palette \"Night\", Motion Mode \"Motion\", Volume 3D 1"
+            const std::string name = cells[0].substr(2, cells[0].find("**", 2) - 2);
+            std::string settings;
+            std::stringstream items(cells[1]);
+            for (std::string item; std::getline(items, item, ',');) {
+                item = Trim(item);
+                const size_t quote = item.find(" \"");
+                const size_t split = quote != std::string::npos ? quote : item.rfind(' ');
+                std::string value = item.substr(split + 1);
+                if (quote != std::string::npos) value = value.substr(1, value.size() - 2);
+                settings += (settings.empty() ? "" : ";") + item.substr(0, split) + "=" + value;
+            }
+            looks.emplace_back(name, settings);
+        }
+    }
+    const size_t groups = sizeof qveditors::kGroups / sizeof qveditors::kGroups[0];
+    ASSERT_EQ(tables.size(), groups) << "one group per Controls table";
+    for (size_t g = 0; g < groups; ++g) {
+        std::vector<std::string> members;
+        for (const char* name : qveditors::kGroups[g].controls)
+            if (name != nullptr) members.push_back(name);
+        EXPECT_EQ(members, tables[g]) << "group \"" << qveditors::kGroups[g].title << "\"";
+    }
+    ASSERT_EQ(looks.size(), sizeof qveditors::kLooks / sizeof qveditors::kLooks[0]);
+    for (size_t l = 0; l < looks.size(); ++l) {
+        EXPECT_EQ(looks[l].first, qveditors::kLooks[l].name);
+        EXPECT_EQ(looks[l].second, qveditors::kLooks[l].settings) << looks[l].first;
     }
 }
 

@@ -3,7 +3,8 @@
 // calling thread had (an editor's or a player's own), or none, so any thread may call next and
 // the host's drawing is never disturbed. One Scope at a time per context (calls on one
 // instance never overlap).
-// Linux: a headless EGL context (filter_context_egl.cpp).
+// Linux: a headless EGL context (filter_context_egl.cpp); Windows: a WGL context on a hidden
+// window (filter_context_wgl.cpp).
 #pragma once
 
 #include <memory>

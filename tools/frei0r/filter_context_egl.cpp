@@ -1,10 +1,12 @@
 // The filter's context on Linux: a headless EGL context (host/egl_context.h), on the first
-// hardware EGL device, else Mesa's surfaceless platform.
+// hardware EGL device, else Mesa's surfaceless platform. A GLX context current on the calling
+// thread steps aside for the call (tools/frei0r/glx_current.h).
 #include "tools/frei0r/filter_context.h"
 
 #include <EGL/egl.h>
 
 #include "host/egl_context.h"
+#include "tools/frei0r/glx_current.h"
 
 namespace qvfrei0r {
 namespace {
@@ -22,13 +24,15 @@ protected:
         draw_ = eglGetCurrentSurface(EGL_DRAW);
         read_ = eglGetCurrentSurface(EGL_READ);
         previous_ = eglGetCurrentContext();
+        if (!glx_.Release(error)) return false;
         return gl_.MakeCurrent(context_, error);
     }
     void Leave() override {
         if (previous_ != EGL_NO_CONTEXT)
             eglMakeCurrent(display_, draw_, read_, previous_);
-        else
+        else if (eglGetCurrentContext() == gl_.NativeContext(context_))
             gl_.ReleaseCurrent();
+        glx_.Restore();
     }
 
 private:
@@ -38,6 +42,7 @@ private:
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLSurface draw_ = EGL_NO_SURFACE, read_ = EGL_NO_SURFACE;
     EGLContext previous_ = EGL_NO_CONTEXT;
+    GlxCurrent glx_;
 };
 
 }  // namespace

@@ -19,8 +19,8 @@ constexpr unsigned kMaxSide = 16384;
 
 }  // namespace
 
-FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height)
-    : plugin_(plugin), width_(width), height_(height) {
+FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height, HostProgram program)
+    : plugin_(plugin), width_(width), height_(height), time_(program) {
     const std::vector<Control>& controls = plugin_.Controls();
     for (const Control& c : controls) {
         sliders_.push_back(c.Normalised(c.info.defaultValue));
@@ -37,7 +37,7 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
                  " (1 to " + std::to_string(kMaxSide) + " pixels a side)";
         return nullptr;
     }
-    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height)));
+    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
     self->context_ = FilterContext::Create(error);
     if (!self->context_) {
         *error = "no OpenGL 4.1 core context: " + *error;
@@ -62,6 +62,12 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
     }
     if (!self->Start(error)) return nullptr;
     return self;
+}
+
+std::unique_ptr<FilterInstance> FilterInstance::PassingThrough(FilterPlugin& plugin, unsigned width, unsigned height) {
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    return std::unique_ptr<FilterInstance>(
+        new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
 }
 
 FilterInstance::~FilterInstance() {
@@ -102,6 +108,7 @@ void FilterInstance::Apply(int index) {
 void FilterInstance::SetControl(int index, const void* value) {
     const std::vector<Control>& controls = plugin_.Controls();
     if (index < 0 || index >= static_cast<int>(controls.size()) || value == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex_);
     const Control& c = controls[index];
     if (c.IsOption()) {
         const int e = c.FindElement(*static_cast<const char* const*>(value));
@@ -121,43 +128,110 @@ void FilterInstance::SetControl(int index, const void* value) {
 void FilterInstance::GetControl(int index, void* value) const {
     const std::vector<Control>& controls = plugin_.Controls();
     if (index < 0 || index >= static_cast<int>(controls.size()) || value == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex_);
     if (controls[index].IsOption())
         *static_cast<const char**>(value) = names_[index].c_str();
     else
         *static_cast<double*>(value) = sliders_[index];
 }
 
+bool FilterInstance::AnyChanged() const {
+    for (const bool c : changed_)
+        if (c) return true;
+    return false;
+}
+
+bool FilterInstance::Draw(const uint8_t* in, double seconds, uint32_t* out, std::string* error) {
+    if (!transfer_->Upload(reinterpret_cast<const uint32_t*>(in))) {
+        *error = "cannot upload the frame";
+        return false;
+    }
+    const qvhost::HostClock clock = qvhost::HostClockAtSeconds(seconds, kBeatsPerMinute);
+    effect_->SetTime(clock.seconds);
+    effect_->SetBeatInfo(kBeatsPerMinute, clock.barPhase);
+    const bool drawn = effect_->ProcessFrame(transfer_->Input(), transfer_->Target());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!drawn) {
+        *error = "the effect failed to draw the frame";
+        return false;
+    }
+    if (out != nullptr && !transfer_->Read(out)) {
+        *error = "cannot read the frame back";
+        return false;
+    }
+    return true;
+}
+
+void FilterInstance::Keep(const uint8_t* in, double seconds) {
+    const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+    Kept frame;
+    if (kept_.size() >= kReplayFrames || (kept_.size() + 1) * bytes > kReplayBytes) {
+        if (!kept_.empty()) {
+            frame = std::move(kept_.front());  // reuses its memory
+            kept_.pop_front();
+        }
+    }
+    frame.input.assign(in, in + bytes);
+    frame.seconds = seconds;
+    kept_.push_back(std::move(frame));
+    // The newest frame is always kept (redraws are told by it); older ones within the budget.
+    while (kept_.size() > 1 && kept_.size() * bytes > kReplayBytes) kept_.pop_front();
+}
+
 void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) {
     if (in == nullptr || out == nullptr) return;
-    const HostTime::Reading now = time_.Next(hostTime);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+    if (!context_) {  // passing through (PassingThrough)
+        std::memcpy(out, in, bytes);
+        return;
+    }
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(in);
+    const bool mayRedraw = time_.MayRedraw();
+    const bool sameInput =
+        mayRedraw && !kept_.empty() && std::memcmp(kept_.back().input.data(), pixels, bytes) == 0;
+    const HostTime::Reading now = time_.Next(hostTime, sameInput);
+    if (now.substituted && !timeReported_) {
+        std::fprintf(stderr,
+                     "Quor Vantor (frei0r): the host's time (%g) cannot be a frame's time; counting frames at %g a "
+                     "second instead\n",
+                     hostTime, time_.FramesPerSecond());
+        timeReported_ = true;
+    }
+    const bool redraw = now.redraw && !kept_.empty();
+    if (redraw && sameInput && drawnOk_ && !AnyChanged()) {
+        std::memcpy(out, drawn_.data(), bytes);
+        return;
+    }
     std::string error;
     bool ok = false;
     {
         FilterContext::Scope scope(*context_, &error);
         if (scope.Current()) {
-            ok = (now.restart || !effect_) ? Start(&error) : true;
-            for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
-                if (changed_[i]) Apply(i);
-            if (ok && !transfer_->Upload(in)) {
-                ok = false;
-                error = "cannot upload the frame";
-            }
-            if (ok) {
-                const qvhost::HostClock clock = qvhost::HostClockAtSeconds(now.seconds, kBeatsPerMinute);
-                effect_->SetTime(clock.seconds);
-                effect_->SetBeatInfo(kBeatsPerMinute, clock.barPhase);
-                ok = effect_->ProcessFrame(transfer_->Input(), transfer_->Target());
-                if (!ok) error = "the effect failed to draw the frame";
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            }
-            if (ok && !transfer_->Read(out)) {
-                ok = false;
-                error = "cannot read the frame back";
+            if (redraw) {
+                // The histories as they were before this frame: a fresh start, the kept frames
+                // before it played again, then this frame with its (new) picture and controls.
+                kept_.back().input.assign(pixels, pixels + bytes);
+                ok = Start(&error);
+                for (size_t k = 0; ok && k + 1 < kept_.size(); ++k)
+                    ok = Draw(kept_[k].input.data(), kept_[k].seconds, nullptr, &error);
+                if (ok) ok = Draw(pixels, now.seconds, out, &error);
+            } else {
+                if (now.restart) kept_.clear();
+                ok = (now.restart || !effect_) ? Start(&error) : true;
+                for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
+                    if (changed_[i]) Apply(i);
+                if (ok) ok = Draw(pixels, now.seconds, out, &error);
+                if (mayRedraw) Keep(pixels, now.seconds);
             }
         }
     }
-    if (ok) return;
-    std::memcpy(out, in, static_cast<size_t>(width_) * height_ * 4);
+    drawnOk_ = ok;
+    if (ok) {
+        if (mayRedraw) drawn_.assign(reinterpret_cast<const uint8_t*>(out), reinterpret_cast<const uint8_t*>(out) + bytes);
+        return;
+    }
+    std::memcpy(out, in, bytes);
     if (!failureReported_) {
         std::fprintf(stderr, "Quor Vantor (frei0r): %s; passing frames through\n", error.c_str());
         failureReported_ = true;

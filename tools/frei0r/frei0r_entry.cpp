@@ -2,6 +2,7 @@
 // library once; every instance then drives it through plugMain from its own GL context. No
 // exception crosses into the host: a failed construct is a null instance and one line on
 // stderr, anything else thrown inside a call leaves the call without effect.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +10,22 @@
 #include <mutex>
 #include <string>
 
+#include "platform/os.h"
 #include "tools/frei0r/filter_instance.h"
 #include "tools/frei0r/filter_plugin.h"
+#include "tools/frei0r/host_program.h"
 
 // A C header without C++ guards.
 extern "C" {
 #include <frei0r.h>
 }
 
-// Everything else in the library is hidden (frei0r.map).
+// Everything else in the library is hidden (frei0r.map; on Windows nothing else is exported).
+#if defined(_WIN32)
+#define QV_FREI0R_EXPORT __declspec(dllexport)
+#else
 #define QV_FREI0R_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -30,7 +37,14 @@ std::mutex gConstructMutex;
 
 qvfrei0r::FilterInstance* AsInstance(f0r_instance_t instance) { return static_cast<qvfrei0r::FilterInstance*>(instance); }
 
-void Complain(const std::string& line) { std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str()); }
+void Complain(const std::string& line) {
+    std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str());
+    // Windows editors have no console to show stderr.
+    try {
+        platform::DebuggerOutput(("Quor Vantor (frei0r): " + line + "\n").c_str());
+    } catch (...) {
+    }
+}
 
 }  // namespace
 
@@ -40,7 +54,11 @@ QV_FREI0R_EXPORT int f0r_init() {
     if (gOpen) return 1;
     try {
         // The effect's frame clock follows the host time (the clip's), not the wall clock.
+#if defined(_WIN32)
+        if (std::getenv("FX_DEMO_CLOCK") == nullptr) _putenv_s("FX_DEMO_CLOCK", "1");
+#else
         setenv("FX_DEMO_CLOCK", "1", 0);
+#endif
         std::string error;
         gOpen = gPlugin.Open(&error);
         if (!gOpen) Complain("cannot start the effect: " + error);
@@ -86,8 +104,27 @@ QV_FREI0R_EXPORT f0r_instance_t f0r_construct(unsigned int width, unsigned int h
         std::string error;
         std::unique_ptr<qvfrei0r::FilterInstance> instance =
             qvfrei0r::FilterInstance::Create(gPlugin, width, height, &error);
-        if (!instance) Complain(error);
-        return instance.release();
+        if (instance) return instance.release();
+        // MLT lists a filter, and keeps it in a project, only when an instance can be made
+        // (it reads the description through one); GStreamer caches a filter without one as
+        // missing until its registry is rebuilt. There the instance passes frames through and
+        // one line per process says so. Everywhere else (ffmpeg) no instance is the failure
+        // the host reports.
+        const qvfrei0r::HostProgram host = qvfrei0r::CallingHostProgram();
+        if (host == qvfrei0r::HostProgram::Mlt || host == qvfrei0r::HostProgram::Gstreamer) {
+            instance = qvfrei0r::FilterInstance::PassingThrough(gPlugin, width, height);
+            if (instance) {
+                static std::atomic<bool> told{false};
+                if (!told.exchange(true))
+                    Complain(error + "; frames pass through unchanged (" +
+                             (host == qvfrei0r::HostProgram::Mlt ? "the effect and its settings stay in the project"
+                                                                  : "the element stays registered") +
+                             ")");
+                return instance.release();
+            }
+        }
+        Complain(error);
+        return nullptr;
     } catch (...) {
         Complain("out of memory making an instance");
         return nullptr;

@@ -1,5 +1,7 @@
 #include "tools/live/live_options.h"
 
+#include <ctime>
+
 #include "tools/render/tool_arguments.h"
 
 namespace qvhost {
@@ -7,12 +9,20 @@ namespace {
 
 constexpr const char* kDefaultCamera = "/dev/video0";
 
+// A take recorded without a name: Matroska, named by the time, in the working directory.
+std::string TakeName() {
+    const std::time_t now = std::time(nullptr);
+    char name[64];
+    std::strftime(name, sizeof name, "qv-live-%Y%m%d-%H%M%S.mkv", std::localtime(&now));
+    return name;
+}
+
 }  // namespace
 
 void PrintLiveUsage(FILE* out) {
     std::fprintf(out,
         "usage: qv-live [input] [--size WxH] [--param Name=value]... [--fps F] [--frames N]\n"
-        "               [--snapshot FILE] [--screenshot FILE] [--record FILE] [--plugin path/QuorVantor.so]\n"
+        "               [--snapshot FILE] [--screenshot FILE] [--record [FILE]] [--plugin path/QuorVantor.so]\n"
         "input (default: the animated sample):\n"
         "  --sample animated|still  the built-in keyed performer, walking then still, or standing\n"
         "  --flicker-alpha          the animated sample with a flickering key at its edge\n"
@@ -37,12 +47,17 @@ void PrintLiveUsage(FILE* out) {
         "  --frames N      quit after N frames\n"
         "  --snapshot FILE the last frame's plug-in output as PNG (as qv-render --output writes it)\n"
         "  --screenshot FILE  the whole window, panel included, as PNG at the last frame\n"
-        "  --record FILE   what is shown, as a video through ffmpeg (.mp4/.mov/.mkv/.webm/.avi)\n"
+        "  --record [FILE] what is shown, as a video through ffmpeg (.mkv/.mp4/.mov/.webm/.avi;\n"
+        "                  default qv-live-DATE-TIME.mkv), written under its name as it goes\n"
         "keys: space pause, s save the shown frame as PNG, f fullscreen, r reset the controls,\n"
         "      c try the input again after it stopped, q or Esc quit\n"
-        "exit codes: 0 done, 1 failed, 2 bad command line, 3 ffmpeg missing, 4 input unreadable\n"
-        "            (or stopped before --frames N: outputs kept), 5 output unwritable,\n"
-        "            130 interrupted (nothing written)\n",
+        "kept however the run ends (q, Esc, the close button, Ctrl-C, SIGTERM, SIGHUP, the display\n"
+        "  lost, the input ending, a failure): the recording so far, finished, and the snapshot and\n"
+        "  screenshot of the last frame; a second Ctrl-C while finishing ends at once. Even killed\n"
+        "  with its ffmpeg, a .mkv/.mp4/.mov/.webm take plays up to about its last second.\n"
+        "exit codes: 0 done, 1 failed or the display lost, 2 bad command line, 3 ffmpeg missing,\n"
+        "            4 input unreadable (or stopped before --frames N), 5 output unwritable,\n"
+        "            130 interrupted (Ctrl-C, SIGTERM, SIGHUP)\n",
         kDefaultCamera);
 }
 
@@ -88,8 +103,7 @@ bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* 
             if (!EndsWithPng(v)) return bad(arg + " writes a PNG: name a .png file");
             (arg == "--snapshot" ? o.snapshot : o.screenshot) = v;
         } else if (arg == "--record") {
-            if (!next()) return false;
-            o.record = v;
+            o.record = i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : TakeName();
         } else {
             return bad("unknown argument \"" + arg + "\"");
         }

@@ -5,14 +5,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "host/gl_state_contract.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
 #include "host/png_io.h"
 #include "tools/live/control_panel.h"
+#include "tools/live/display_loss.h"
 #include "tools/live/live_source.h"
 #include "tools/live/live_view.h"
 #include "tools/live/live_window.h"
@@ -47,6 +50,9 @@ std::string SaveName() {
 class Session {
 public:
     Session(const LiveOptions& options, const LiveCallbacks& callbacks) : opt_(options), cb_(callbacks) {}
+    // The last words go before the members they use (the window, closed last, may still find
+    // the display gone).
+    ~Session() { WatchDisplayLoss(nullptr, ExitCode(RenderStatus::Failed)); }
     RenderStatus Run(std::string* error);
 
 private:
@@ -57,7 +63,12 @@ private:
     RenderStatus PrepareOutputs(std::string* error);
     RenderStatus Drive(PluginHost& host, std::string* error);
     RenderStatus Loop(PluginInstance& instance, ControlPanel& panel, std::string* error);
-    RenderStatus Finish(std::string* error);
+    // However the run ended (`status`, with *error): the snapshot and screenshot of the last
+    // frame made and the recording so far, finished. Touches neither X nor GL, so that it can
+    // run when the display is gone. Returns the run's status.
+    RenderStatus Finish(RenderStatus status, std::string* error);
+    // The X display was lost: the input stopped and the outputs finished (no X, no GL).
+    void LastWords();
     void DrawWindow(ControlPanel& panel);
     // The input ended or failed after `rendered` frames: the window says so; a scripted run
     // (--frames) ends with *error, an interactive one may try again.
@@ -74,11 +85,17 @@ private:
     PendingFile snapshot_, screenshot_, record_;
     VideoCodec codec_ = VideoCodec::H264;
     FfmpegWriter writer_;
+    bool recording_ = false;  // the recorder runs
+    long recorded_ = 0;       // frames written to it
+    bool ran_ = false;  // the window loop started
+    bool finished_ = false;
+    // Copies of the last output and the last window drawn, kept when a snapshot, a recording or
+    // a screenshot is asked for: the outputs are finished from them, even without a display.
+    Image lastOutput_, lastWindow_;
     std::vector<ControlRamp> ramps_;
     LiveReadout readout_;
     bool checker_ = true;
     std::vector<std::string> ownViolations_;
-    Image screenshotImage_;
     bool retry_ = false;      // the panel's "try again" button, pressed
     std::string inputEnded_;  // a scripted run's input stopped before its frames: why
 };
@@ -88,7 +105,7 @@ RenderStatus Session::PrepareOutputs(std::string* error) {
         return RenderStatus::BadRequest;
     if ((!opt_.snapshot.empty() && !snapshot_.Prepare(opt_.snapshot, error)) ||
         (!opt_.screenshot.empty() && !screenshot_.Prepare(opt_.screenshot, error)) ||
-        (!opt_.record.empty() && !record_.Prepare(opt_.record, error)))
+        (!opt_.record.empty() && !record_.Prepare(opt_.record, error, PendingFile::Placement::InPlace)))
         return RenderStatus::OutputUnwritable;
     return RenderStatus::Ok;
 }
@@ -105,6 +122,7 @@ RenderStatus Session::Run(std::string* error) {
     Log("input " + readout_.source);
 
     if (!window_.Open(opt_.windowWidth, opt_.windowHeight, "qv-live", error)) return RenderStatus::Failed;
+    WatchDisplayLoss([this] { LastWords(); }, ExitCode(RenderStatus::Failed));
     if (!view_.Create(error)) return RenderStatus::Failed;
     PluginHost host;
     if (!host.Load(opt_.plugin, error)) return RenderStatus::Failed;
@@ -140,8 +158,7 @@ RenderStatus Session::Drive(PluginHost& host, std::string* error) {
     }
     if (status == RenderStatus::Ok) status = Loop(*instance, panel, error);
     source_.Close();
-    if (status == RenderStatus::Ok) status = Finish(error);
-    else writer_.Abort();
+    status = Finish(status, error);
     if (status == RenderStatus::Ok && !inputEnded_.empty()) {
         *error = inputEnded_;
         status = RenderStatus::InputUnreadable;
@@ -170,6 +187,7 @@ void Session::DrawWindow(ControlPanel& panel) {
         ownViolations_.insert(ownViolations_.end(), found.begin(), found.end());
         RestoreDefaultState(CaptureHostBindings());
     }
+    if (!screenshot_.TempPath().empty()) lastWindow_ = window_.ReadWindow();
 }
 
 RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::string* error) {
@@ -179,9 +197,16 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
     if (!input.Valid() || !target_.Valid())
         return (*error = "cannot create the input texture or the host framebuffer", RenderStatus::Failed);
     const FrameRate rate = opt_.rateGiven ? opt_.rate : source_.Rate();
-    writer_.SetStopFlag(cb_.cancel);
-    if (!opt_.record.empty() && !writer_.Open(opt_.tools, record_.TempPath(), readout_.width, readout_.height, rate, codec_, error))
-        return writer_.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::OutputUnwritable;
+    // No stop flag on the recorder: a frame begun is written whole, and the take finished.
+    writer_.SetCrashSafe(true);
+    if (!opt_.record.empty()) {
+        if (!writer_.Open(opt_.tools, record_.TempPath(), readout_.width, readout_.height, rate, codec_, error))
+            return writer_.LastError() == FfmpegError::Missing ? RenderStatus::FfmpegMissing : RenderStatus::OutputUnwritable;
+        recording_ = true;
+        Log("recording " + record_.FinalPath() + " (playable up to about its last second at any moment)");
+    }
+    const bool keepOutput = !opt_.snapshot.empty() || recording_;
+    ran_ = true;
 
     long rendered = 0;
     double liveSeconds = 0;  // real time played, pauses left out
@@ -189,7 +214,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
     bool saidQuiet = false;  // the input's silence has been logged
     Clock::time_point last = Clock::now(), lastPicture = last;
     while (!window_.ShouldClose()) {
-        if (Cancelled()) return (*error = "interrupted: no output written", RenderStatus::Interrupted);
+        if (Cancelled()) break;
         bool quit = false;
         // Paused or stopped, the window waits for input instead of drawing the same picture at full speed.
         for (LiveKey key : window_.Poll(paused || !readout_.stopped.empty() ? 0.05 : 0.0)) {
@@ -237,7 +262,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
                 bool changed = false;
                 const RenderStatus got = source_.Next(sampleFrame, &picture, &changed, error);
                 if (got != RenderStatus::Ok) {
-                    if (Cancelled()) return RenderStatus::Interrupted;
+                    if (Cancelled()) break;
                     if (rendered == 0) return got;  // nothing played: the input is unreadable
                     InputStopped(rendered, error);
                     if (opt_.frames > 0) break;  // a scripted run ends here, its outputs kept
@@ -259,9 +284,15 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
                 return (*error = "process frame (code 17) failed at frame " + std::to_string(frame), RenderStatus::Failed);
             glFinish();  // the plug-in's share includes its GPU work
             Smooth(&readout_.pluginMs, MsBetween(start, Clock::now()));
+            if (keepOutput) lastOutput_ = target_.ReadImage();
             if (playing) {
-                if (!opt_.record.empty() && !writer_.Write(target_.ReadImage(), error))
-                    return Cancelled() ? RenderStatus::Interrupted : RenderStatus::OutputUnwritable;
+                if (recording_) {
+                    if (!writer_.Write(lastOutput_, error)) {
+                        recording_ = false;  // the recorder has gone: what it wrote stays
+                        return RenderStatus::OutputUnwritable;
+                    }
+                    ++recorded_;
+                }
                 ++rendered;
             }
         }
@@ -277,10 +308,9 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         if (playing) liveSeconds += ms / 1000.0;
         if (opt_.frames > 0 && rendered >= opt_.frames) break;
     }
-    if (!screenshot_.TempPath().empty()) {
-        DrawWindow(panel);
-        screenshotImage_ = window_.ReadWindow();
-    }
+    // The screenshot shows the readout as the run ends.
+    if (!screenshot_.TempPath().empty()) DrawWindow(panel);
+    if (Cancelled()) return (*error = "interrupted", RenderStatus::Interrupted);
     return RenderStatus::Ok;
 }
 
@@ -312,19 +342,51 @@ bool Session::TryInputAgain(Image* picture, InputTexture* input, std::string* er
     return true;
 }
 
-RenderStatus Session::Finish(std::string* error) {
-    if (!opt_.record.empty() && !writer_.Finish(error)) return RenderStatus::OutputUnwritable;
-    if (!snapshot_.TempPath().empty() && !WritePng(snapshot_.TempPath(), target_.ReadImage(), error))
-        return RenderStatus::OutputUnwritable;
-    if (!screenshot_.TempPath().empty() && !WritePng(screenshot_.TempPath(), screenshotImage_, error))
-        return RenderStatus::OutputUnwritable;
-    if (Cancelled()) return (*error = "interrupted: no output written", RenderStatus::Interrupted);
-    for (PendingFile* f : {&snapshot_, &screenshot_, &record_}) {
-        if (f->TempPath().empty()) continue;
-        if (!f->Commit(error)) return RenderStatus::OutputUnwritable;
-        Log("wrote " + f->FinalPath());
+RenderStatus Session::Finish(RenderStatus status, std::string* error) {
+    if (finished_) return status;
+    finished_ = true;
+    std::string failed;  // the first output that could not be written
+    std::vector<std::string> kept;
+    // The pictures first: they are quick, and a second Ctrl-C, which ends the run at once,
+    // comes while the recorder finishes.
+    for (auto [file, image] : {std::pair{&snapshot_, &lastOutput_}, std::pair{&screenshot_, &lastWindow_}}) {
+        if (file->TempPath().empty() || image->rgba.empty()) continue;  // no frame was made
+        std::string why;
+        if (WritePng(file->TempPath(), *image, &why) && file->Commit(&why)) kept.push_back(file->FinalPath());
+        else if (failed.empty()) failed = why;
     }
-    return RenderStatus::Ok;
+    if (recording_) {
+        recording_ = false;
+        const std::string name = record_.FinalPath();
+        if (recorded_ == 0) {  // nothing to keep
+            writer_.Abort();
+            std::remove(name.c_str());
+        } else {
+            const std::string frames = " (" + std::to_string(recorded_) + " frames)";
+            Log("finishing the recording " + name + frames);
+            std::string why;
+            if (writer_.Finish(&why)) kept.push_back(name + frames);
+            else if (failed.empty()) failed = why;
+        }
+    }
+    std::string list;
+    for (const std::string& k : kept) list += (list.empty() ? "" : ", ") + k;
+    if (status == RenderStatus::Ok) {
+        for (const std::string& k : kept) Log("wrote " + k);
+        if (!failed.empty()) return (*error = failed, RenderStatus::OutputUnwritable);
+        return RenderStatus::Ok;
+    }
+    if (!ran_) return status;  // ended before it played: nothing was asked to be kept yet
+    *error += list.empty() ? "; nothing was made to keep" : "; kept " + list;
+    if (!failed.empty()) *error += "; not written: " + failed;
+    return status;
+}
+
+void Session::LastWords() {
+    source_.Close();
+    std::string error = "the display was lost";
+    Finish(RenderStatus::Failed, &error);
+    Log("qv-live: " + error);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // `qv-live --help` lists the options; `--frames N` with `--snapshot` or `--screenshot` makes
 // it a headless tool for tests and scripts (under xvfb-run).
 //
-// The plug-in's per-stage report needs FX_PASS_TIMES when it loads, so qv-live sets it. With
+// Ctrl-C, SIGTERM and SIGHUP (the terminal closed) end the run keeping what it made (exit 130);
+// a second one ends it at once. The plug-in's per-stage report needs FX_PASS_TIMES when it loads, so qv-live sets it. With
 // --fps the plug-in runs with FX_DEMO_CLOCK, its frame clock following the stepped host
 // clock, so that a run gives the pictures qv-render gives.
 #include <cstdio>
@@ -30,7 +31,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     qvhost::LiveCallbacks callbacks;
-    callbacks.cancel = qvhost::CatchStopSignals();
+    qvhost::StopSignalOptions stops;
+    stops.hangup = true;
+    stops.secondStopExitCode = qvhost::ExitCode(qvhost::RenderStatus::Interrupted);
+    stops.secondStopMessage = "\nqv-live: stopped at once; the recording keeps what was written (ffmpeg ends the file)\n";
+    callbacks.cancel = qvhost::CatchStopSignals(stops);
     callbacks.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (options.rateGiven) setenv("FX_DEMO_CLOCK", "1", 0);
     setenv("FX_PASS_TIMES", "1", 0);

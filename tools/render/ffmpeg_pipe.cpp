@@ -288,6 +288,8 @@ bool FfmpegWriter::Open(const FfmpegTools& tools, const std::string& path, int w
                                      keepAlpha ? "rgba" : "rgb24", "-s",
                                      std::to_string(width) + "x" + std::to_string(height), "-framerate", rate.Text(),
                                      "-i", "-"};
+    const std::string ext = Extension(path);
+    const bool quickTime = ext == "mp4" || ext == "m4v" || ext == "mov";
     switch (codec) {
         case VideoCodec::ProRes4444:
             argv.insert(argv.end(), {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le",
@@ -295,14 +297,25 @@ bool FfmpegWriter::Open(const FfmpegTools& tools, const std::string& path, int w
             break;
         case VideoCodec::Vp9:
             argv.insert(argv.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-crf", "24", "-b:v", "0"});
+            if (crashSafe_) argv.insert(argv.end(), {"-lag-in-frames", "0"});
             break;
         default:
             // 4:2:0 needs even sizes; odd ones keep every pixel at 4:4:4.
             argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt",
                                      (width % 2 == 0 && height % 2 == 0) ? "yuv420p" : "yuv444p"});
-            if (Extension(path) == "mp4" || Extension(path) == "m4v" || Extension(path) == "mov")
-                argv.insert(argv.end(), {"-movflags", "+faststart"});
+            if (crashSafe_) argv.insert(argv.end(), {"-tune", "zerolatency"});
+            else if (quickTime) argv.insert(argv.end(), {"-movflags", "+faststart"});
             break;
+    }
+    if (crashSafe_) {
+        // What the muxer has written decodes on its own: it starts at a keyframe, and the
+        // encoder holds no frames back.
+        argv.insert(argv.end(), {"-force_key_frames", "expr:gte(t,n_forced)", "-flush_packets", "1"});
+        if (quickTime)
+            argv.insert(argv.end(), {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
+                                     "1000000"});
+        else if (ext == "mkv" || ext == "webm")
+            argv.insert(argv.end(), {"-cluster_time_limit", "1000"});
     }
     argv.insert(argv.end(), {"-r", rate.Text(), SafePath(path)});
     bool notFound = false;

@@ -95,6 +95,11 @@ bool CodecKeepsAlpha(VideoCodec codec);
 // premultiplied colour, i.e. the picture over black; the alpha codecs get straight RGBA.
 class FfmpegWriter {
 public:
+    // Before Open: the file is written so that it plays up to about its last second at any
+    // moment, even if ffmpeg is killed (a live take): a keyframe every second and no encoder
+    // look-ahead, Matroska clusters and MP4/MOV fragments of at most a second, each written out
+    // when complete. Other containers (.avi) are written as usual.
+    void SetCrashSafe(bool crashSafe) { crashSafe_ = crashSafe; }
     bool Open(const FfmpegTools& tools, const std::string& path, int width, int height, const FrameRate& rate,
               VideoCodec codec, std::string* error);
     FfmpegError LastError() const { return lastError_; }
@@ -110,6 +115,7 @@ public:
 private:
     Subprocess process_;
     VideoCodec codec_ = VideoCodec::H264;
+    bool crashSafe_ = false;
     int width_ = 0, height_ = 0;
     std::string path_;
     FfmpegError lastError_ = FfmpegError::None;

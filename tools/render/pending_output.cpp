@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -25,7 +27,7 @@ bool MakeParent(const fs::path& path, std::string* error) {
 
 }  // namespace
 
-bool PendingFile::Prepare(const std::string& finalPath, std::string* error) {
+bool PendingFile::Prepare(const std::string& finalPath, std::string* error, Placement placement) {
     Discard();
     const fs::path target(finalPath);
     if (target.filename().empty()) {
@@ -38,6 +40,17 @@ bool PendingFile::Prepare(const std::string& finalPath, std::string* error) {
         return false;
     }
     if (!MakeParent(target, error)) return false;
+    if (placement == Placement::InPlace) {
+        const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        if (access(parent.c_str(), W_OK | X_OK) != 0 || (fs::exists(target, ec) && access(target.c_str(), W_OK) != 0)) {
+            *error = "cannot write " + finalPath + ": " + std::strerror(errno);
+            return false;
+        }
+        final_ = temp_ = finalPath;
+        inPlace_ = true;
+        return true;
+    }
+    inPlace_ = false;
     const fs::path temp = target.parent_path() / ("." + target.stem().string() + ".qv-partial-" +
                                                   std::to_string(getpid()) + target.extension().string());
     std::ofstream probe(temp, std::ios::binary | std::ios::trunc);
@@ -52,6 +65,7 @@ bool PendingFile::Prepare(const std::string& finalPath, std::string* error) {
 }
 
 bool PendingFile::Commit(std::string* error) {
+    if (inPlace_) return (temp_.clear(), true);
     std::error_code ec;
     fs::rename(temp_, final_, ec);
     if (ec) {
@@ -64,6 +78,7 @@ bool PendingFile::Commit(std::string* error) {
 
 void PendingFile::Discard() {
     if (temp_.empty()) return;
+    if (inPlace_) return temp_.clear();
     std::error_code ec;
     fs::remove(temp_, ec);
     temp_.clear();

@@ -8,23 +8,30 @@
 namespace qvhost {
 
 // One file. The temporary name keeps the extension (ffmpeg picks the container by it).
+// Written in place instead (a live take, which the user must have whatever happens), the file
+// has its own name from the start and is kept however the run ends.
 class PendingFile {
 public:
+    enum class Placement { Aside, InPlace };
+
     PendingFile() = default;
     ~PendingFile() { Discard(); }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Creates the parent directories and the (empty) temporary file, which proves the place
-    // is writable. False with a message otherwise.
-    bool Prepare(const std::string& finalPath, std::string* error);
+    // is writable (in place: checks that the directory, and the file if it is there, are
+    // writable, creating nothing). False with a message otherwise.
+    bool Prepare(const std::string& finalPath, std::string* error, Placement placement = Placement::Aside);
+    // Where to write: the temporary name, or the final one in place. Empty when not prepared.
     const std::string& TempPath() const { return temp_; }
     const std::string& FinalPath() const { return final_; }
-    bool Commit(std::string* error);  // rename over the final name
-    void Discard();                   // removes the temporary file
+    bool Commit(std::string* error);  // rename over the final name (in place: nothing to do)
+    void Discard();                   // removes the temporary file (in place: keeps the file)
 
 private:
     std::string final_, temp_;
+    bool inPlace_ = false;
 };
 
 // A directory of numbered frames (frame_0000.png, ...): written into a hidden directory

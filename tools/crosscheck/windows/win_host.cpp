@@ -25,7 +25,7 @@
 #include "host/pam_io.h"
 #include "host/plugin_host.h"
 #include "host/sample_picture.h"
-#include "tools/crosscheck/windows/wgl_context.h"
+#include "host/wgl_context.h"
 #include "platform/os.h"
 
 namespace {
@@ -74,7 +74,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 int RunCases(const std::string& plugin, const std::string& out) {
     qvhost::WglContext gl;
     std::string error;
-    if (!gl.Create(&error)) {
+    if (!gl.Create(&error) || !gl.MakeCurrent(&error)) {
         std::fprintf(stderr, "qv-winhost: no OpenGL 4.1 core context: %s\n", error.c_str());
         return 1;
     }
@@ -135,7 +135,7 @@ int RunPerfLog(const std::string& plugin) {
 
     qvhost::WglContext gl;
     std::string error;
-    if (!gl.Create(&error)) {
+    if (!gl.Create(&error) || !gl.MakeCurrent(&error)) {
         std::fprintf(stderr, "qv-winhost: no OpenGL 4.1 core context: %s\n", error.c_str());
         return 1;
     }

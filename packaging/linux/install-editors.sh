@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Puts Quor Vantor into Kdenlive and Shotcut (Debian/Ubuntu packages or Shotcut's own tarball),
+# from the unpacked Linux download this script sits in:
+# - quor_vantor.so into ~/.frei0r-1/lib/, where MLT (Kdenlive, Shotcut, melt), ffmpeg and
+#   GStreamer look;
+# - Kdenlive's description into ~/.local/share/kdenlive/effects/, and the effect into
+#   Kdenlive's group "Stylize" through a copy of Kdenlive's group list in
+#   ~/.local/share/kdenlive/ (run this again after upgrading Kdenlive, so the copy follows it);
+# - Shotcut's filter folder into Shotcut's own filters folder (Shotcut reads no user folder):
+#   only after you say yes, with sudo when that folder is not yours.
+#   install-editors.sh              installs (asks before touching Shotcut's folder)
+#   install-editors.sh --yes        installs without asking
+#   install-editors.sh --uninstall  removes all of it again
+#   install-editors.sh --shotcut-filters DIR   Shotcut's filters folder, when it is not the one
+#                   beside the shotcut on PATH (Shotcut's own tarball: the share/shotcut/qml/filters in it)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mode=install assume_yes=false shotcut_filters=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --yes) assume_yes=true ;;
+    --uninstall) mode=uninstall ;;
+    --shotcut-filters) shotcut_filters=$(cd "${2:?}" && pwd); shift ;;
+    *) echo "usage: install-editors.sh [--yes] [--uninstall] [--shotcut-filters DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+data=${XDG_DATA_HOME:-$HOME/.local/share}
+frei0r_dir=$HOME/.frei0r-1/lib
+kdenlive_dir=$data/kdenlive
+say() { echo "install-editors: $*"; }
+
+# Shotcut's filters folder: <its folder>/../share/shotcut/qml/filters, found from its executable.
+if [ -z "$shotcut_filters" ] && command -v shotcut > /dev/null; then
+  shotcut_bin=$(readlink -f "$(command -v shotcut)")
+  candidate=$(dirname "$shotcut_bin")/../share/shotcut/qml/filters
+  [ -d "$candidate" ] && shotcut_filters=$(cd "$candidate" && pwd)
+fi
+# With sudo only when the folder is not ours (Shotcut's tarball unpacked in the home folder is).
+as_owner() {
+  if [ -w "$shotcut_filters" ]; then "$@"; else sudo "$@"; fi
+}
+ask() {
+  $assume_yes && return 0
+  local answer
+  read -r -p "$1 [y/N] " answer
+  [ "$answer" = y ] || [ "$answer" = Y ]
+}
+
+if [ $mode = uninstall ]; then
+  rm -f "$frei0r_dir/quor_vantor.so" "$kdenlive_dir/effects/frei0r_quor_vantor.xml"
+  # The effect out of the user's copy of Kdenlive's groups; the copy goes when nothing else of
+  # the user's is in it (Kdenlive then reads its own again).
+  rc=$kdenlive_dir/kdenliveeffectscategory.rc
+  if [ -f "$rc" ] && grep -q "frei0r.quor_vantor" "$rc"; then
+    "$here/editors/kdenlive/add-to-category.sh" --remove "$rc" > "$rc.new"
+    if cmp -s "$rc.new" /usr/share/kdenlive/kdenliveeffectscategory.rc; then rm -f "$rc" "$rc.new"; else mv "$rc.new" "$rc"; fi
+  fi
+  say "removed the filter and Kdenlive's description"
+  if [ -n "$shotcut_filters" ] && [ -d "$shotcut_filters/quor_vantor" ] && ask "Remove $shotcut_filters/quor_vantor?"; then
+    as_owner rm -rf "$shotcut_filters/quor_vantor"
+    say "removed Shotcut's filter folder"
+  fi
+  exit 0
+fi
+
+mkdir -p "$frei0r_dir" "$kdenlive_dir/effects"
+install -m 644 "$here/quor_vantor.so" "$frei0r_dir/"
+say "filter: $frei0r_dir/quor_vantor.so"
+install -m 644 "$here/editors/kdenlive/frei0r_quor_vantor.xml" "$kdenlive_dir/effects/"
+say "Kdenlive: $kdenlive_dir/effects/frei0r_quor_vantor.xml"
+groups=/usr/share/kdenlive/kdenliveeffectscategory.rc
+[ -f "$kdenlive_dir/kdenliveeffectscategory.rc" ] && groups=$kdenlive_dir/kdenliveeffectscategory.rc
+if [ -f "$groups" ]; then
+  "$here/editors/kdenlive/add-to-category.sh" "$groups" > "$kdenlive_dir/kdenliveeffectscategory.rc.new"
+  mv "$kdenlive_dir/kdenliveeffectscategory.rc.new" "$kdenlive_dir/kdenliveeffectscategory.rc"
+  say "Kdenlive: listed under \"$(cat "$here/editors/kdenlive/category.txt")\""
+else
+  say "Kdenlive's group list is not installed here: the effect will be listed under \"Misc\""
+fi
+
+if [ -z "$shotcut_filters" ]; then
+  say "Shotcut: not found on PATH; nothing done for it (see README.txt for its Flatpak, Snap and AppImage)"
+  exit 0
+fi
+if ask "Copy Shotcut's filter folder into $shotcut_filters$([ -w "$shotcut_filters" ] || echo " (with sudo)")?"; then
+  as_owner rm -rf "$shotcut_filters/quor_vantor"
+  as_owner cp -r "$here/editors/shotcut/quor_vantor" "$shotcut_filters/"
+  as_owner chmod -R a+rX "$shotcut_filters/quor_vantor"
+  say "Shotcut: $shotcut_filters/quor_vantor (a Shotcut update may remove it: run this again)"
+else
+  say "Shotcut: left alone"
+fi
+say "restart Kdenlive and Shotcut; the effect is \"Quor Vantor\""

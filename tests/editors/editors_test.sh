@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Proves that Debian's Kdenlive and Shotcut take the filter with the description files we ship
+# (packaging/editors/), and that their projects draw the effect's own pictures:
+# - Kdenlive (Xvfb, a D-Bus session) opens a project that sets options and sliders (Palette
+#   "Night", Motion Mode "Motion", Blur 6, Studio 3D 1): its log shows our description parsed
+#   with all 22 parameters and no "Unknown type", "Failed to parse", "plugin not available" or
+#   missing-effect line for it; saved again by Kdenlive itself (its file_save action over D-Bus),
+#   the project holds all 22 parameters by index.
+# - Shotcut (Xvfb, the filter folder beside a copy of Debian's) lists the filter ("added
+#   filter"), and its panel, opened on the clip, shows the project's settings: its picture must
+#   match the committed one (SSIM 0.99 or more: an error in ui.qml leaves the panel empty or its
+#   controls at 0, at about 0.96, and Shotcut logs nothing). Saved again by Shotcut (Ctrl+S).
+#   And added by Shotcut itself (found by the search word "thermal"), the filter gets every
+#   control at the filter's default, and the preset box README.md's six looks.
+# - The saved projects, rendered by melt, give frames equal to qv-render's of the same clip and
+#   controls.
+# Every editor run has its own HOME, TMPDIR and X display, and a time limit.
+#   editors_test.sh SOURCE_DIR FILTER_DIR QV_RENDER QV_FREI0R_FRAMES
+set -uo pipefail
+source_dir=$(cd "$1" && pwd) filter_dir=$(cd "$2" && pwd) qv_render=$(realpath "$3") frames_tool=$(realpath "$4")
+for tool in kdenlive shotcut melt xvfb-run dbus-run-session dbus-send xdotool ffmpeg; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "$tool is not installed (scripts/install-deps.sh installs it)"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+editors=$source_dir/packaging/editors
+# Ours first; Debian's frei0r filters too, for the editors' own track compositing.
+export FREI0R_PATH=$filter_dir:/usr/lib/frei0r-1
+width=96 height=64 frames=8 fps=25
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# The clip (ffmpeg's moving test pattern) and qv-render's frames of it with the projects' controls.
+mkdir -p "$work/clip"
+ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x${height}:rate=$fps,format=rgba" -frames:v $frames \
+  -start_number 0 "$work/clip/%04d.png" || exit 1
+"$qv_render" --input "$work/clip/%04d.png" --fps $fps --frames-dir "$work/reference" --no-progress \
+  --param Palette=Night --param Motion_Mode=Motion --param Blur=6 --param Studio_3D=1 > "$work/render.log" 2>&1 ||
+  { cat "$work/render.log"; exit 1; }
+"$qv_render" --input "$work/clip/%04d.png" --fps $fps --frames-dir "$work/defaults" --no-progress > "$work/render.log" 2>&1 ||
+  { cat "$work/render.log"; exit 1; }
+# The same controls as MLT properties by index (Blur 6 of 12 is 0.5).
+parameters='<property name="0">Night</property><property name="1">0.5</property><property name="7">Motion</property><property name="11">1</property>'
+
+# in_editor NAME COMMAND...: runs COMMAND (a script of steps) under its own Xvfb, HOME and
+# TMPDIR (a killed run leaves lock files there), cut off after 150 s.
+in_editor() {
+  local name=$1
+  shift
+  local home=$work/$name/home
+  mkdir -p "$home" "$work/$name/tmp"
+  chmod 700 "$work/$name/tmp"
+  (cd "$work/$name" && HOME=$home TMPDIR=$work/$name/tmp XDG_RUNTIME_DIR=$work/$name/tmp \
+    XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
+    timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x800x24" "$@")
+}
+
+# stop PID: asks, then insists (an editor may wait in a dialog about the unsaved project).
+stop() {
+  kill "$1" 2> /dev/null
+  for _ in 1 2 3 4 5; do kill -0 "$1" 2> /dev/null || return 0; sleep 1; done
+  kill -9 "$1" 2> /dev/null
+}
+export -f stop
+
+# render_project NAME PROJECT [REFERENCE]: melt renders the saved project; its frames against
+# qv-render's (REFERENCE: the folder of them, "reference" by default).
+render_project() {
+  local name=$1 project=$2 reference=$work/${3:-reference} out=$work/$1/frames
+  mkdir -p "$out"
+  # Under X: the editors' projects composite tracks with MLT's Qt transitions.
+  timeout 120 xvfb-run -a melt -silent "$project" in=0 out=$((frames - 1)) \
+    -consumer "avformat:$out/%04d.png" vcodec=png pix_fmt=rgba start_number=0 real_time=-1 < /dev/null 2>&1 |
+    grep -v -e LADSPA -e "^$" -e XDG_RUNTIME_DIR
+  if "$frames_tool" compare "$reference" frame_%04d.png "$out" %04d.png $frames 0 > "$work/$name.compare.log"; then
+    echo "ok   $name: melt renders the editor's project as qv-render draws it"
+  else
+    fail "$name: melt's frames of the editor's project differ from qv-render's"
+    cat "$work/$name.compare.log"
+  fi
+}
+
+# --- Kdenlive --------------------------------------------------------------------------------
+k=$work/kdenlive
+mkdir -p "$k/home/.local/share/kdenlive/effects"
+cp "$editors/kdenlive/frei0r_quor_vantor.xml" "$k/home/.local/share/kdenlive/effects/"
+sed -e "s|@ROOT@|$k|" -e "s|@CLIP@|$work/clip/%04d.png|" -e "s|@PARAMETERS@|$parameters|" \
+  "$source_dir/tests/editors/project.kdenlive.in" > "$k/project.kdenlive"
+cat > "$k/steps.sh" << 'STEPS'
+QT_LOGGING_RULES="default.debug=true" kdenlive "$PWD/project.kdenlive" > kdenlive.log 2>&1 &
+pid=$!
+for _ in $(seq 90); do grep -q 'END parsing of  "frei0r.quor_vantor"' kdenlive.log && break; sleep 1; done
+sleep 3
+service=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
+  grep -o 'org.kde.kdenlive-[0-9]*' | head -1)
+before=$(stat -c %Y.%s project.kdenlive)
+dbus-send --session --print-reply --dest="$service" /kdenlive/MainWindow_1 org.kde.KMainWindow.activateAction \
+  string:file_save > save.log 2>&1
+for _ in $(seq 20); do [ "$(stat -c %Y.%s project.kdenlive)" != "$before" ] && break; sleep 1; done
+sleep 1
+stop $pid
+STEPS
+in_editor kdenlive dbus-run-session bash steps.sh > /dev/null 2>&1
+log=$k/kdenlive.log
+if grep -q 'END parsing of  "frei0r.quor_vantor" . Number of found parameters 22$' "$log" &&
+  grep -q 'XML parsing of  "frei0r.quor_vantor" . found 22 parameters$' "$log"; then
+  echo "ok   kdenlive: the description parsed with 22 parameters"
+else
+  fail "kdenlive: no line of the description parsed with 22 parameters"
+  grep -i -e "quor_vantor" "$log" | head -20
+fi
+bad=$(grep -e "Unknown type" -e "Failed to parse.*quor_vantor" -e 'plugin not available: "frei0r.quor_vantor"' \
+  -e "Missing effect" -e "will be removed from project" "$log")
+[ -z "$bad" ] && echo "ok   kdenlive: no unknown type, parse failure or missing effect" ||
+  fail "kdenlive: $bad"
+saved=$(grep -c '<property name="\([0-9]\|1[0-9]\|2[01]\)">' "$k/project.kdenlive")
+if grep -q 'name="kdenlive_id">frei0r.quor_vantor<' "$k/project.kdenlive" && [ "$saved" -eq 22 ]; then
+  echo "ok   kdenlive: saved the project with all 22 parameters by index"
+  render_project kdenlive "$k/project.kdenlive"
+else
+  fail "kdenlive: the project it saved holds $saved of 22 parameters"
+  cat "$k/save.log"
+fi
+
+# --- Shotcut ---------------------------------------------------------------------------------
+# Shotcut reads filters only from <its folder>/../share/shotcut/qml/filters: a prefix with a
+# copy of its executable (it finds its folder through /proc/self/exe, so not a symlink), Debian's
+# share tree linked in, and our folder among Debian's filters.
+s=$work/shotcut
+prefix=$s/prefix
+mkdir -p "$prefix/bin" "$prefix/share/shotcut/qml/filters"
+cp "$(command -v shotcut)" "$prefix/bin/"
+for entry in /usr/share/shotcut/*; do [ "${entry##*/}" = qml ] || ln -s "$entry" "$prefix/share/shotcut/"; done
+for entry in /usr/share/shotcut/qml/*; do [ "${entry##*/}" = filters ] || ln -s "$entry" "$prefix/share/shotcut/qml/"; done
+ln -s /usr/share/shotcut/qml/filters/* "$prefix/share/shotcut/qml/filters/"
+cp -r "$editors/shotcut/quor_vantor" "$prefix/share/shotcut/qml/filters/"
+sed -e "s|@CLIP@|$work/clip/%04d.png|" -e "s|@PARAMETERS@|$parameters|" \
+  "$source_dir/tests/editors/project.shotcut.mlt.in" > "$s/project.mlt"
+export SHOTCUT=$prefix/bin/shotcut
+cat > "$s/steps.sh" << 'STEPS'
+"$SHOTCUT" --appdata "$PWD/appdata" --noupgrade "$PWD/project.mlt" > shotcut.log 2>&1 &
+pid=$!
+for _ in $(seq 60); do grep -q 'added filter "Quor Vantor"' appdata/shotcut-log.txt 2> /dev/null && break; sleep 1; done
+sleep 8
+# Zoom the timeline to fit, pick the clip, show the Filters tab, pick our filter: its panel.
+for spot in "933 454" "250 575" "103 397" "108 165"; do xdotool mousemove $spot click 1; sleep 2; done
+xdotool mousemove 1200 780
+sleep 3
+ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -vf crop=340:240:262:130 -y panel.png
+xdotool key ctrl+s
+sleep 3
+stop $pid
+STEPS
+in_editor shotcut bash steps.sh > /dev/null 2>&1
+if grep -q 'added filter "Quor Vantor"' "$s/appdata/shotcut-log.txt" 2> /dev/null; then
+  echo "ok   shotcut: lists the filter"
+else
+  fail "shotcut: does not list the filter"
+  grep -i quor "$s/appdata/shotcut-log.txt" 2> /dev/null | head
+fi
+ssim=$(ffmpeg -hide_banner -i "$s/panel.png" -i "$source_dir/tests/editors/shotcut_panel.png" -lavfi ssim -f null - 2>&1 |
+  sed -n 's/.*All:\([0-9.]*\).*/\1/p')
+if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
+  echo "ok   shotcut: the panel shows the project's settings (SSIM $ssim against tests/editors/shotcut_panel.png)"
+else
+  fail "shotcut: the panel differs from tests/editors/shotcut_panel.png (SSIM ${ssim:-none}); its picture: $s/panel.png"
+  [ -n "${QV_KEEP_PANEL:-}" ] && cp "$s/panel.png" "$QV_KEEP_PANEL"
+fi
+if grep -q '<property name="mlt_service">frei0r.quor_vantor<' "$s/project.mlt" && grep -q 'title="Shotcut' "$s/project.mlt"; then
+  render_project shotcut "$s/project.mlt"
+else
+  fail "shotcut: the saved project lost the filter"
+fi
+
+# Shotcut adds the filter itself: Filters, +, the search word "thermal", our filter.
+n=$work/shotcut-new
+mkdir -p "$n"
+sed -e "s|@CLIP@|$work/clip/%04d.png|" -e "/<filter /,/<\/filter>/d" \
+  "$source_dir/tests/editors/project.shotcut.mlt.in" > "$n/project.mlt"
+cat > "$n/steps.sh" << 'STEPS'
+"$SHOTCUT" --appdata "$PWD/appdata" --noupgrade "$PWD/project.mlt" > shotcut.log 2>&1 &
+pid=$!
+for _ in $(seq 60); do grep -q 'added filter "Quor Vantor"' appdata/shotcut-log.txt 2> /dev/null && break; sleep 1; done
+sleep 8
+for spot in "933 454" "250 575" "103 397" "22 367"; do xdotool mousemove $spot click 1; sleep 2; done
+xdotool type thermal
+sleep 2
+xdotool mousemove 97 207 click 1
+sleep 5
+xdotool key ctrl+s
+sleep 3
+stop $pid
+STEPS
+in_editor shotcut-new bash steps.sh > /dev/null 2>&1
+presets=$(LC_ALL=C ls "$n/appdata/presets/frei0r.quor_vantor" 2> /dev/null | tr '\n' ' ')
+expected_presets="(defaults) Burning%20performer Ghost Molten%20relief Night%20vision Sculpture Thermal%20camera "
+[ "$presets" = "$expected_presets" ] && echo "ok   shotcut: adding the filter gives the six looks as presets" ||
+  fail "shotcut: presets \"$presets\", expected \"$expected_presets\""
+saved=$(grep -c '<property name="\([0-9]\|1[0-9]\|2[01]\)">' "$n/project.mlt")
+if [ "$saved" -eq 22 ]; then
+  echo "ok   shotcut: the filter it added holds all 22 parameters by index"
+  render_project shotcut-new "$n/project.mlt" defaults
+else
+  fail "shotcut: the filter it added holds $saved of 22 parameters"
+fi
+
+[ $failures -eq 0 ] && echo passed || echo "$failures FAILED"
+exit $((failures > 0))

@@ -1,0 +1,58 @@
+// What the editors' description files need beyond the filter's own control list (names, kinds,
+// ranges, defaults, elements and explanations come from the filter itself): how README.md
+// groups the controls, its looks to start from, and the words the editors list the effect by.
+// Everything editor-specific lives here, so that a changed control touches one place.
+#pragma once
+
+namespace qveditors {
+
+// README.md's Controls sections, each with its controls in the host's order. Every control
+// must be in exactly one group (the generator refuses otherwise).
+struct ControlGroup {
+    const char* title;
+    const char* controls[8];  // the rest null
+};
+
+inline constexpr ControlGroup kGroups[] = {
+    {"The look", {"Palette", "Blur", "Contrast", "Grain", "Gradient", "Volume 3D", "Mix"}},
+    {"The reveal", {"Motion Mode", "Motion", "Motion Sens", "Motion Decay"}},
+    {"Studio 3D", {"Studio 3D"}},
+    {"Debris", {"Debris", "Collide", "Ground", "Material"}},
+    {"Edge Smooth and Inertia", {"Edge Smooth", "Inertia"}},
+    {"Following the performer", {"Scope", "Mask Source", "Luma Key"}},
+    {"Render Scale", {"Render Scale"}},
+};
+
+// README.md's "Looks to start from": the controls set on top of the defaults, sliders in the
+// units the editors show ("Blur=10"), options by element name.
+struct Look {
+    const char* name;
+    const char* settings;  // "Name=value;Name=value"
+};
+
+inline constexpr Look kLooks[] = {
+    {"Thermal camera", "Palette=Thermal;Blur=10;Contrast=0.6;Grain=0.3;Gradient=0.3"},
+    {"Night vision", "Palette=Night;Blur=1;Contrast=0.8;Grain=0.6;Gradient=0"},
+    {"Molten relief", "Palette=Infra;Volume 3D=1;Contrast=0.7;Blur=2;Grain=0"},
+    {"Ghost", "Palette=Night;Motion Mode=Motion;Scope=Person"},
+    {"Burning performer", "Palette=Infra;Scope=Person;Material=Gas Fire;Debris=1;Inertia=2"},
+    {"Sculpture", "Palette=Thermal;Scope=Person;Studio 3D=1;Volume 3D=0.6;Inertia=2"},
+};
+
+inline constexpr const char* kEffectName = "Quor Vantor";
+inline constexpr const char* kService = "frei0r.quor_vantor";
+inline constexpr const char* kAuthor = "Quor Vantor";
+inline constexpr const char* kDescription =
+    "Thermal-camera false colour (four palettes, blur, contrast, grain, 3D relief) that can follow "
+    "a keyed performer: the look only where they move, a picture that lags and swings with the "
+    "body, a lit 3D sculpture, pieces flying off their outline. The input's alpha is the "
+    "performer's key.";
+
+// Kdenlive: the group of its effect list (kdenliveeffectscategory.rc) the effect joins; its
+// colour looks (Color Effect's "heat" among them) are there.
+inline constexpr const char* kKdenliveCategory = "Stylize";
+
+// Shotcut: the words its filter search finds the effect by.
+inline constexpr const char* kShotcutKeywords = "thermal heat infrared false colour false color performer dancer keyed";
+
+}  // namespace qveditors
