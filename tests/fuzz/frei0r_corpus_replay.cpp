@@ -4,37 +4,15 @@
 //
 //   frei0r_corpus_replay tests/fuzz/frei0r-corpus          replay, exit 1 on any finding
 //   frei0r_corpus_replay --write-seeds tests/fuzz/frei0r-corpus    (re)write the seeds
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "tests/fuzz/frei0r_environment.h"
-
-namespace fs = std::filesystem;
+#include "tests/fuzz/replay_inputs.h"
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--write-seeds") {
-        for (const auto& [name, bytes] : qvfuzz::Frei0rSeedInputs()) {
-            std::ofstream out(fs::path(argv[2]) / ("seed-" + name), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        return 0;
-    }
-    std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path p(argv[i]);
-        if (fs::is_directory(p)) {
-            for (const auto& entry : fs::directory_iterator(p))
-                if (entry.is_regular_file()) inputs.push_back(entry.path());
-        } else {
-            inputs.push_back(p);
-        }
-    }
-    std::sort(inputs.begin(), inputs.end());
+    if (qvfuzz::WriteSeedsIfAsked(argc, argv, qvfuzz::Frei0rSeedInputs())) return 0;
+    const qvfuzz::NamedInputs inputs = qvfuzz::ReadInputsNamed(argc, argv);
     if (inputs.empty()) {
         std::fprintf(stderr, "frei0r_corpus_replay: no inputs\n");
         return 2;
@@ -45,16 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frei0r_corpus_replay: cannot load the filter: %s\n", error.c_str());
         return 2;
     }
-    int failed = 0;
-    for (const fs::path& p : inputs) {
-        std::ifstream in(p, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const std::string finding = driver->Run(bytes.data(), bytes.size());
-        if (!finding.empty()) {
-            std::fprintf(stderr, "%s: %s\n", p.string().c_str(), finding.c_str());
-            ++failed;
-        }
-    }
+    const int failed = qvfuzz::CountFindings(inputs, [&](const uint8_t* data, size_t size) { return driver->Run(data, size); });
     std::printf("frei0r_corpus_replay: %zu inputs, %llu frei0r calls, %d with findings\n", inputs.size(),
                 static_cast<unsigned long long>(driver->Calls()), failed);
     return failed == 0 ? 0 : 1;
