@@ -25,21 +25,8 @@ parameters='<property name="0">Thermal</property><property name="18">Person</pro
 profile="s|96x64 25 fps|${width}x$height 25 fps|; s|width=\"96\" height=\"64\"|width=\"$width\" height=\"$height\"|; s|display_aspect_num=\"3\" display_aspect_den=\"2\"|display_aspect_num=\"4\" display_aspect_den=\"3\"|"
 length="s|out=\"7\"|out=\"$((frames - 1))\"|g; s|<property name=\"length\">8<|<property name=\"length\">$frames<|g"
 
-in_editor() {  # NAME COMMAND...
-  local dir=$work/$1
-  shift
-  mkdir -p "$dir/home" "$dir/tmp"
-  chmod 700 "$dir/tmp"
-  (cd "$dir" && HOME=$dir/home TMPDIR=$dir/tmp XDG_RUNTIME_DIR=$dir/tmp XDG_CONFIG_HOME=$dir/home/.config \
-    XDG_CACHE_HOME=$dir/home/.cache XDG_DATA_HOME=$dir/home/.local/share \
-    timeout -k 5 180 xvfb-run -a -s "-screen 0 1280x800x24" "$@")
-}
-stop() {
-  kill "$1" 2> /dev/null
-  for _ in 1 2 3 4 5; do kill -0 "$1" 2> /dev/null || return 0; sleep 1; done
-  kill -9 "$1" 2> /dev/null
-}
-export -f stop
+editor_seconds=180
+source tests/editors/editor_session.sh
 
 if [ "$only" != shotcut ]; then
 # Kdenlive: the description in the user's effects folder, and the effect in Kdenlive's group

@@ -46,26 +46,7 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x${height}:rate=$fps,format=r
 # The same controls as MLT properties by index (Blur 6 of 12 is 0.5).
 parameters='<property name="0">Night</property><property name="1">0.5</property><property name="7">Motion</property><property name="11">1</property>'
 
-# in_editor NAME COMMAND...: runs COMMAND (a script of steps) under its own Xvfb, HOME and
-# TMPDIR (a killed run leaves lock files there), cut off after 150 s.
-in_editor() {
-  local name=$1
-  shift
-  local home=$work/$name/home
-  mkdir -p "$home" "$work/$name/tmp"
-  chmod 700 "$work/$name/tmp"
-  (cd "$work/$name" && HOME=$home TMPDIR=$work/$name/tmp XDG_RUNTIME_DIR=$work/$name/tmp \
-    XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
-    timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x800x24" "$@")
-}
-
-# stop PID: asks, then insists (an editor may wait in a dialog about the unsaved project).
-stop() {
-  kill "$1" 2> /dev/null
-  for _ in 1 2 3 4 5; do kill -0 "$1" 2> /dev/null || return 0; sleep 1; done
-  kill -9 "$1" 2> /dev/null
-}
-export -f stop
+source "$source_dir/tests/editors/editor_session.sh"
 
 # render_project NAME PROJECT [REFERENCE]: melt renders the saved project; its frames against
 # qv-render's (REFERENCE: the folder of them, "reference" by default).
