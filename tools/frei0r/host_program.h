@@ -13,4 +13,11 @@ HostProgram CallingHostProgram();
 
 const char* HostProgramName(HostProgram program);
 
+// Which hosts' libraries were found in the process, and the program they tell (MLT, then
+// GStreamer, then ffmpeg).
+struct HostLibraries {
+    bool mlt = false, gstreamer = false, ffmpeg = false;
+};
+HostProgram ProgramOf(const HostLibraries& found);
+
 }  // namespace qvfrei0r

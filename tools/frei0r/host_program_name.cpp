@@ -1,5 +1,5 @@
-// The hosts' names, the same on every system (host_program.cpp and host_program_win.cpp tell
-// which one it is).
+// What is the same on every system: the hosts' names, and which host the libraries found tell
+// (host_program.cpp and host_program_win.cpp find them).
 #include "tools/frei0r/host_program.h"
 
 namespace qvfrei0r {
@@ -12,6 +12,13 @@ const char* HostProgramName(HostProgram program) {
         case HostProgram::Unknown: break;
     }
     return "an unknown host";
+}
+
+HostProgram ProgramOf(const HostLibraries& found) {
+    if (found.mlt) return HostProgram::Mlt;
+    if (found.gstreamer) return HostProgram::Gstreamer;
+    if (found.ffmpeg) return HostProgram::Ffmpeg;
+    return HostProgram::Unknown;
 }
 
 }  // namespace qvfrei0r

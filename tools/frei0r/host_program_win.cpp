@@ -31,7 +31,7 @@ HostProgram Detect() {
     DWORD bytes = 0;
     if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &bytes)) return HostProgram::Unknown;
     const DWORD count = bytes / sizeof modules[0] < 1024 ? bytes / sizeof modules[0] : 1024;
-    bool mlt = false, gstreamer = false, ffmpeg = false;
+    HostLibraries found;
     for (DWORD i = 0; i < count; ++i) {
         char path[MAX_PATH];
         const DWORD length = GetModuleFileNameA(modules[i], path, MAX_PATH);
@@ -41,14 +41,11 @@ HostProgram Detect() {
         if (slash != std::string::npos) name.erase(0, slash + 1);
         for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         const HostProgram program = FromModuleName(name);
-        mlt |= program == HostProgram::Mlt;
-        gstreamer |= program == HostProgram::Gstreamer;
-        ffmpeg |= program == HostProgram::Ffmpeg;
+        found.mlt |= program == HostProgram::Mlt;
+        found.gstreamer |= program == HostProgram::Gstreamer;
+        found.ffmpeg |= program == HostProgram::Ffmpeg;
     }
-    if (mlt) return HostProgram::Mlt;
-    if (gstreamer) return HostProgram::Gstreamer;
-    if (ffmpeg) return HostProgram::Ffmpeg;
-    return HostProgram::Unknown;
+    return ProgramOf(found);
 }
 
 }  // namespace
