@@ -1,0 +1,66 @@
+// The person segmentation network (MediaPipe Selfie Segmentation) as OpenGL 4.1 core fragment
+// passes: a square or landscape crop of a picture in, the probability that each pixel of the crop
+// shows a person out. The graph, shapes and weights are constants generated at build time from
+// the model files in third_party/; InitGL builds every program and texture, so Run allocates
+// nothing and reads nothing back.
+#pragma once
+
+#include <memory>
+
+#include "platform/gl.h"
+
+namespace segmentation {
+
+enum class NetworkModel {
+    Square,     // 256 x 256 input (selfie_segmentation.tflite)
+    Landscape,  // 256 wide x 144 high input (selfie_segmentation_landscape.tflite)
+};
+
+// The picture the crop is taken from: a GL_TEXTURE_2D holding premultiplied RGBA whose visible
+// part is [0, maxU] x [0, maxV] of the texture (a host texture may be allocated larger).
+struct NetworkSource {
+    GLuint texture = 0;
+    float maxU = 1.0f;
+    float maxV = 1.0f;
+};
+
+// The region the network looks at, in uv of the visible picture (origin bottom left). It may
+// reach outside [0, 1]: the network sees black there. The region is stretched over the model's
+// input, so a caller keeps its aspect equal to the model's to see people undistorted.
+struct NetworkCrop {
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float u1 = 1.0f;
+    float v1 = 1.0f;
+};
+
+class PersonNetwork {
+public:
+    explicit PersonNetwork(NetworkModel model);
+    ~PersonNetwork();
+    PersonNetwork(const PersonNetwork&) = delete;
+    PersonNetwork& operator=(const PersonNetwork&) = delete;
+
+    NetworkModel Model() const;
+    int InputWidth() const;   // 256
+    int InputHeight() const;  // 256 or 144
+
+    // Compiles the pass programs, uploads the weights and allocates the activations in the
+    // current context. False (and nothing left allocated) when a resource fails.
+    bool InitGL();
+    void DeInitGL();
+    bool Ready() const;
+
+    // Runs the network on `crop` of `source` and writes the person probability, in [0, 1],
+    // into the red channel of `outputMask`: a GL_TEXTURE_2D of InputWidth() x InputHeight() with
+    // a colour-renderable format (GL_R16F or GL_RGBA16F). Texel (x, y) of the output covers the
+    // same part of the crop as texel (x, y) of the network's input, row 0 at the bottom, like
+    // every texture of ours. Restores the caller's framebuffers, viewport, program and textures.
+    bool Run(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace segmentation
