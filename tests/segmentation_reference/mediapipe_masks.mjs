@@ -91,7 +91,11 @@ async function main() {
     await page.goto(`${server.origin}/index.html`);
     const loaded = performance.now();
 
-    for (const [index, job] of jobs.entries()) {
+    // One model after the other: changing the model reloads MediaPipe's graph.
+    const order = [...jobs.keys()].sort((a, b) =>
+      MODELS[jobs[a].model].selection - MODELS[jobs[b].model].selection || a - b);
+    for (const index of order) {
+      const job = jobs[index];
       const picture = pictures[index];
       const { selection, width, height } = MODELS[job.model];
       const answer = await page.evaluate(
