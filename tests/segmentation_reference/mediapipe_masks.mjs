@@ -15,8 +15,8 @@ import { writePgm16 } from './lib/pgm.mjs';
 import { startPackageServer } from './lib/package_server.mjs';
 
 const MODELS = {
-  square: { selection: 0, width: 256, height: 256 },
-  landscape: { selection: 1, width: 256, height: 144 },
+  square: { selection: 0, width: 256, height: 256, file: 'selfie_segmentation.tflite' },
+  landscape: { selection: 1, width: 256, height: 144, file: 'selfie_segmentation_landscape.tflite' },
 };
 
 const CHROMIUM_ARGS = [
@@ -76,9 +76,13 @@ async function main() {
       executablePath, headless: true, args: CHROMIUM_ARGS,
     });
     const refused = [];
+    const fetched = new Set();
     await context.route('**/*', (route) => {
       const url = route.request().url();
-      if (url.startsWith(server.origin + '/')) return route.continue();
+      if (url.startsWith(server.origin + '/')) {
+        fetched.add(new URL(url).pathname.slice(1));
+        return route.continue();
+      }
       refused.push(url);
       return route.abort();
     });
@@ -97,13 +101,16 @@ async function main() {
     for (const index of order) {
       const job = jobs[index];
       const picture = pictures[index];
-      const { selection, width, height } = MODELS[job.model];
+      const { selection, width, height, file } = MODELS[job.model];
       const answer = await page.evaluate(
         ([s, w, h, data]) => window.segment(s, w, h, data),
         [selection, width, height, Buffer.from(picture.rgba).toString('base64')]);
       if (answer.maskWidth !== width || answer.maskHeight !== height) {
         throw new Error(`${job.input}: MediaPipe's mask is ${answer.maskWidth}x${answer.maskHeight}, not ${width}x${height}`);
       }
+      // MediaPipe scales any picture to its model's input, so the mask's size cannot tell which
+      // model ran: the model file the page fetched does.
+      if (!fetched.has(file)) throw new Error(`${job.input}: MediaPipe never loaded ${file}`);
       const alpha = Buffer.from(answer.alphaBase64, 'base64');
       const probabilities = new Float32Array(width * height);
       for (let i = 0; i < probabilities.length; ++i) probabilities[i] = alpha[i] / 255;
