@@ -27,7 +27,12 @@ test=(
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
   kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
+  chromium nodejs                          # MediaPipe's own person segmentation, the person network's reference
+  python3-skimage python3-matplotlib opencv-doc  # photos with people for that comparison
 )
+# npm comes with some builds of nodejs (which then conflict with Debian's npm package): only
+# when there is none.
+if ! command -v npm >/dev/null 2>&1; then test+=(npm); fi
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;
   live) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" "${live[@]}" ;;
