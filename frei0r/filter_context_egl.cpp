@@ -1,12 +1,12 @@
 // The filter's context on Linux: a headless EGL context (host/egl_context.h), on the first
 // hardware EGL device, else Mesa's surfaceless platform. A GLX context current on the calling
-// thread steps aside for the call (tools/frei0r/glx_current.h).
-#include "tools/frei0r/filter_context.h"
+// thread steps aside for the call (frei0r/glx_current.h).
+#include "frei0r/filter_context.h"
 
 #include <EGL/egl.h>
 
 #include "host/egl_context.h"
-#include "tools/frei0r/glx_current.h"
+#include "frei0r/glx_current.h"
 
 namespace qvfrei0r {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/frei0r/filter_instance.h"
+#include "frei0r/filter_instance.h"
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "host/plugin_host.h"
-#include "tools/frei0r/filter_context.h"
-#include "tools/frei0r/filter_plugin.h"
-#include "tools/frei0r/host_time.h"
-#include "tools/frei0r/pixel_transfer.h"
+#include "frei0r/filter_context.h"
+#include "frei0r/filter_plugin.h"
+#include "frei0r/host_time.h"
+#include "host/pixel_transfer.h"
 
 namespace qvfrei0r {
 

@@ -1,11 +1,11 @@
-#include "tools/frei0r/filter_plugin.h"
+#include "frei0r/filter_plugin.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "tools/frei0r/control_texts.h"
+#include "frei0r/filter_identity.h"
 
 // The plug-in's own entry points, linked into this library and hidden from its users.
 extern "C" {
@@ -64,24 +64,24 @@ bool FilterPlugin::Open(std::string* error) {
     host_.SetStateChecks(false);
     if (!host_.Attach(plugMain, SetLogCallback, error)) return false;
     const std::vector<qvhost::ParameterInfo> infos = host_.Parameters();
-    if (static_cast<int>(infos.size()) != kControlCount) {
+    if (static_cast<int>(infos.size()) != ThisFilter().controlCount) {
         *error = "the effect has " + std::to_string(infos.size()) + " controls, the filter describes " +
-                 std::to_string(kControlCount);
+                 std::to_string(ThisFilter().controlCount);
         Close();
         return false;
     }
     controls_.clear();
-    for (int i = 0; i < kControlCount; ++i) {
-        if (Shown(infos[i].name) != kControlTexts[i].name) {
+    for (int i = 0; i < ThisFilter().controlCount; ++i) {
+        if (Shown(infos[i].name) != ThisFilter().controls[i].name) {
             *error = "control " + std::to_string(i) + " is \"" + Shown(infos[i].name) + "\", the filter describes \"" +
-                     kControlTexts[i].name + "\"";
+                     ThisFilter().controls[i].name + "\"";
             Close();
             return false;
         }
         Control c;
         c.info = infos[i];
-        c.name = kControlTexts[i].name;
-        c.explanation = kControlTexts[i].explanation;
+        c.name = ThisFilter().controls[i].name;
+        c.explanation = ThisFilter().controls[i].explanation;
         controls_.push_back(c);
     }
     return true;

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "platform/os.h"
-#include "tools/frei0r/filter_instance.h"
-#include "tools/frei0r/filter_plugin.h"
-#include "tools/frei0r/host_program.h"
+#include "frei0r/filter_identity.h"
+#include "frei0r/filter_instance.h"
+#include "frei0r/filter_plugin.h"
+#include "frei0r/host_program.h"
 
 // A C header without C++ guards.
 extern "C" {
@@ -75,15 +76,15 @@ QV_FREI0R_EXPORT void f0r_deinit() {
 
 QV_FREI0R_EXPORT void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     if (info == nullptr) return;
-    info->name = "Quor Vantor";
-    info->author = "Quor Vantor";
+    info->name = qvfrei0r::ThisFilter().name;
+    info->author = qvfrei0r::ThisFilter().author;
     info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
     info->color_model = F0R_COLOR_MODEL_RGBA8888;
     info->frei0r_version = FREI0R_MAJOR_VERSION;
     info->major_version = QV_VERSION_MAJOR;
     info->minor_version = QV_VERSION_MINOR;
     info->num_params = gOpen ? static_cast<int>(gPlugin.Controls().size()) : 0;
-    info->explanation = "Thermal-camera false colour that can follow a keyed performer (input alpha is the key)";
+    info->explanation = qvfrei0r::ThisFilter().explanation;
 }
 
 QV_FREI0R_EXPORT void f0r_get_param_info(f0r_param_info_t* info, int index) {

@@ -1,4 +1,4 @@
-#include "tools/frei0r/glx_current.h"
+#include "frei0r/glx_current.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "tools/frei0r/host_program.h"
+#include "frei0r/host_program.h"
 
 #include <dlfcn.h>
 #include <link.h>

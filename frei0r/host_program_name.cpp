@@ -1,6 +1,6 @@
 // What is the same on every system: the hosts' names, and which host the libraries found tell
 // (host_program.cpp and host_program_win.cpp find them).
-#include "tools/frei0r/host_program.h"
+#include "frei0r/host_program.h"
 
 namespace qvfrei0r {
 

@@ -1,7 +1,7 @@
 // Which program has loaded the filter, on Windows: told from the names of the DLLs in the
 // process, as their Windows builds name them (MSYS2's with a "lib" in front): MLT's libmlt-7.dll
 // (Shotcut, Kdenlive), GStreamer's gstreamer-1.0-0.dll, ffmpeg's avfilter-<major>.dll.
-#include "tools/frei0r/host_program.h"
+#include "frei0r/host_program.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tools/frei0r/host_time.h"
+#include "frei0r/host_time.h"
 
 #include <cmath>
 

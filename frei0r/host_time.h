@@ -23,7 +23,7 @@
 // one is), carried on from the last time handed out.
 #pragma once
 
-#include "tools/frei0r/host_program.h"
+#include "frei0r/host_program.h"
 
 namespace qvfrei0r {
 

@@ -1,4 +1,4 @@
-#include "tools/frei0r/pixel_transfer.h"
+#include "host/pixel_transfer.h"
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>

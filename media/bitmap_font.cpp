@@ -1,9 +1,9 @@
-#include "tools/render/bitmap_font.h"
+#include "media/bitmap_font.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace qvhost {
+namespace qvmedia {
 namespace {
 
 struct Glyph {
@@ -54,4 +54,4 @@ void DrawText(Image* image, int x, int y, const std::string& text, int scale, co
     }
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

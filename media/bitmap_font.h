@@ -6,7 +6,9 @@
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvmedia {
+
+using namespace qvhost;
 
 // Width and height in pixels of `text` drawn at `scale` (each font pixel scale x scale).
 int TextWidth(const std::string& text, int scale);
@@ -16,4 +18,4 @@ inline int TextHeight(int scale) { return 7 * scale; }
 // colour `rgba` written as is (no blending); clipped to the image.
 void DrawText(Image* image, int x, int y, const std::string& text, int scale, const uint8_t rgba[4]);
 
-}  // namespace qvhost
+}  // namespace qvmedia

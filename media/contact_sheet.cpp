@@ -1,12 +1,12 @@
-#include "tools/render/contact_sheet.h"
+#include "media/contact_sheet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "tools/render/bitmap_font.h"
+#include "media/bitmap_font.h"
 
-namespace qvhost {
+namespace qvmedia {
 
 std::vector<long> ContactSheetFrames(long frameCount, int cells) {
     std::vector<long> frames;
@@ -119,4 +119,4 @@ Image ContactSheet::Compose(long totalFrames) const {
     return sheet;
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -9,7 +9,9 @@
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvmedia {
+
+using namespace qvhost;
 
 struct ContactSheetOptions {
     int cells = 12;         // frames shown (fewer when the clip is shorter)
@@ -50,4 +52,4 @@ private:
 // Box-filtered shrink to width x height (premultiplied, top-left result).
 Image Shrink(const Image& picture, int width, int height);
 
-}  // namespace qvhost
+}  // namespace qvmedia

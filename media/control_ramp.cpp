@@ -1,10 +1,10 @@
-#include "tools/render/control_ramp.h"
+#include "media/control_ramp.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-namespace qvhost {
+namespace qvmedia {
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -103,4 +103,4 @@ bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInf
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -7,7 +7,9 @@
 
 #include "host/plugin_host.h"
 
-namespace qvhost {
+namespace qvmedia {
+
+using namespace qvhost;
 
 struct ParamSetting {
     std::string name, from, to;
@@ -36,4 +38,4 @@ bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInf
                         const std::vector<ParamSetting>& params, long total, const std::string& source,
                         std::vector<ControlRamp>* ramps, std::string* error);
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -1,4 +1,4 @@
-#include "tools/render/ffmpeg_pipe.h"
+#include "media/ffmpeg_pipe.h"
 
 #include <errno.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <map>
 #include <sstream>
 
-namespace qvhost {
+namespace qvmedia {
 namespace {
 
 std::string Lower(std::string s) {
@@ -379,4 +379,4 @@ void FfmpegWriter::Abort() {
     }
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "host/image.h"
-#include "tools/render/subprocess.h"
+#include "media/subprocess.h"
 
-namespace qvhost {
+namespace qvmedia {
+
+using namespace qvhost;
 
 // A frame rate as the exact fraction containers use (30000/1001 for 29.97).
 struct FrameRate {
@@ -128,4 +130,4 @@ private:
 bool ProbeVideo(const FfmpegTools& tools, const std::string& path, const FrameRate* sequenceRate, bool countFrames,
                 VideoInfo* info, std::string* error, FfmpegError* kind = nullptr, const std::string& inputFormat = "");
 
-}  // namespace qvhost
+}  // namespace qvmedia

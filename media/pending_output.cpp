@@ -1,4 +1,4 @@
-#include "tools/render/pending_output.h"
+#include "media/pending_output.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace qvhost {
+namespace qvmedia {
 namespace fs = std::filesystem;
 
 namespace {
@@ -131,4 +131,4 @@ void PendingFrameDir::Discard() {
     temp_.clear();
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

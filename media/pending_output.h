@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qvhost {
+namespace qvmedia {
 
 // One file. The temporary name keeps the extension (ffmpeg picks the container by it).
 // Written in place instead (a live take, which the user must have whatever happens), the file
@@ -53,4 +53,4 @@ private:
     std::string dir_, temp_;
 };
 
-}  // namespace qvhost
+}  // namespace qvmedia

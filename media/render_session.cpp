@@ -1,4 +1,4 @@
-#include "tools/render/render_session.h"
+#include "media/render_session.h"
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>
@@ -12,12 +12,12 @@
 
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
-#include "tools/render/pending_output.h"
+#include "media/pending_output.h"
 #include "host/plugin_host.h"
-#include "host/png_io.h"
-#include "host/sample_picture.h"
+#include "testhost/png_io.h"
+#include "testhost/sample_picture.h"
 
-namespace qvhost {
+namespace qvmedia {
 namespace {
 
 constexpr const char* kInterrupted = "interrupted: no output written";
@@ -347,4 +347,4 @@ RenderStatus RunRender(const RenderRequest& request, const RenderCallbacks& call
     return session.Run(error);
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

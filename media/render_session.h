@@ -11,15 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/host_clock.h"
-#include "tools/render/contact_sheet.h"
-#include "tools/render/control_ramp.h"
-#include "tools/render/ffmpeg_pipe.h"
+#include "media/contact_sheet.h"
+#include "media/control_ramp.h"
+#include "media/ffmpeg_pipe.h"
 
 namespace qvhost {
-
 class PluginHost;
+}
+
+namespace qvmedia {
+
+using namespace qvhost;
+using namespace qvtest;
 
 enum class RenderStatus {
     Ok = 0,
@@ -84,4 +89,4 @@ struct RenderCallbacks {
 
 RenderStatus RunRender(const RenderRequest& request, const RenderCallbacks& callbacks, std::string* error);
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -1,4 +1,4 @@
-#include "tools/render/stop_signals.h"
+#include "media/stop_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace qvhost {
+namespace qvmedia {
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -43,4 +43,4 @@ const volatile std::sig_atomic_t* CatchStopSignals(const StopSignalOptions& opti
     return &g_stop;
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

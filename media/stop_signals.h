@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-namespace qvhost {
+namespace qvmedia {
 
 struct StopSignalOptions {
     bool hangup = false;  // SIGHUP (the terminal closed) stops as SIGINT does
@@ -20,4 +20,4 @@ struct StopSignalOptions {
 // returns the flag, the number of the first stop signal once one came, else 0.
 const volatile std::sig_atomic_t* CatchStopSignals(const StopSignalOptions& options = {});
 
-}  // namespace qvhost
+}  // namespace qvmedia

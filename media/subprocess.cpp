@@ -1,4 +1,4 @@
-#include "tools/render/subprocess.h"
+#include "media/subprocess.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace qvhost {
+namespace qvmedia {
 namespace {
 
 void IgnoreSigpipeOnce() {
@@ -210,4 +210,4 @@ std::string CommandLine(const std::vector<std::string>& argv) {
     return line;
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qvhost {
+namespace qvmedia {
 
 class Subprocess {
 public:
@@ -64,4 +64,4 @@ private:
 // Joins argv for messages, quoting arguments with spaces.
 std::string CommandLine(const std::vector<std::string>& argv);
 
-}  // namespace qvhost
+}  // namespace qvmedia

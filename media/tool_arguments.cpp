@@ -1,4 +1,4 @@
-#include "tools/render/tool_arguments.h"
+#include "media/tool_arguments.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace qvhost {
+namespace qvmedia {
 
 InputKind SharedInputKind(const SharedArguments& a) {
     if (!a.inputPath.empty())
@@ -115,4 +115,4 @@ std::string DefaultPluginPath() {
     return builtPath ? builtPath : "QuorVantor.so";
 }
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
-#include "tools/render/control_ramp.h"
-#include "tools/render/ffmpeg_pipe.h"
-#include "tools/render/render_session.h"
+#include "testhost/animated_sample.h"
+#include "media/control_ramp.h"
+#include "media/ffmpeg_pipe.h"
+#include "media/render_session.h"
 
-namespace qvhost {
+namespace qvmedia {
+
+using namespace qvhost;
+using namespace qvtest;
 
 // What both tools read: the plug-in, the input, the viewport, timing, controls and ffmpeg.
 // Each tool applies its own defaults afterwards.
@@ -48,4 +51,4 @@ bool ParseCount(const std::string& text, long low, long high, long* value);
 // one directory up, else the built one's path (or "QuorVantor.so" in a build without it).
 std::string DefaultPluginPath();
 
-}  // namespace qvhost
+}  // namespace qvmedia

@@ -105,7 +105,7 @@ fi
 # Windows filter under Wine and on the Linux filter; the frames must be equal byte for byte:
 # both reach the same Mesa llvmpipe (Wine's opengl32 through GLX, Linux through EGL) and the
 # CPU side is the same code, so nothing rounds differently.
-filter_dll=$root/build-windows/tools/frei0r/quor_vantor.dll
+filter_dll=$root/build-windows/frei0r/quor_vantor.dll
 drive_exe=$root/build-windows/tests/frei0r/qv-frei0r-drive.exe
 drive=$root/build/tests/frei0r/qv-frei0r-drive
 frames=$root/build-windows/frei0r
@@ -114,7 +114,7 @@ mkdir -p "$frames/windows" "$frames/linux"
 echo "test-windows: qv-frei0r-drive under Wine on quor_vantor.dll"
 "$wine" "$(winpath "$drive_exe")" --filter "$(winpath "$filter_dll")" --out "$(winpath "$frames/windows")" || status=1
 echo "test-windows: qv-frei0r-drive on the Linux filter"
-"$drive" --filter build/tools/frei0r/quor_vantor.so --out "$frames/linux" || status=1
+"$drive" --filter build/frei0r/quor_vantor.so --out "$frames/linux" || status=1
 echo "test-windows: the Windows filter's frames against the Linux filter's"
 "$drive" compare "$frames/linux" "$frames/windows" 0 || status=1
 

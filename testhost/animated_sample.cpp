@@ -1,13 +1,13 @@
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "host/figure_model.h"
+#include "testhost/figure_model.h"
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 using figure::Limb;
@@ -158,4 +158,4 @@ Image MakeAnimatedSample(int width, int height, int frame, double fps, const Ani
     return image;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

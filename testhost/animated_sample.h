@@ -7,7 +7,9 @@
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvtest {
+
+using namespace qvhost;
 
 struct AnimatedSampleOptions {
     bool flickerAlpha = false;
@@ -25,4 +27,4 @@ constexpr double kAnimatedSampleStillFrom = 3.0;
 Image MakeAnimatedSample(int width, int height, int frame, double fps = 30.0,
                          const AnimatedSampleOptions& options = {});
 
-}  // namespace qvhost
+}  // namespace qvtest

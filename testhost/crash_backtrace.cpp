@@ -1,4 +1,4 @@
-#include "host/crash_backtrace.h"
+#include "testhost/crash_backtrace.h"
 
 #include <execinfo.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 #endif
 #endif
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 struct FatalSignal {
@@ -118,4 +118,4 @@ void InstallCrashBacktrace() {
 #endif
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

@@ -1,11 +1,11 @@
-#include "host/figure_model.h"
+#include "testhost/figure_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace qvhost {
+namespace qvtest {
 namespace figure {
 namespace {
 
@@ -164,4 +164,4 @@ void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* im
 }
 
 }  // namespace figure
-}  // namespace qvhost
+}  // namespace qvtest

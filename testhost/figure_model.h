@@ -1,14 +1,17 @@
 // The keyed performer behind the built-in test pictures: a list of capsule body parts in
 // figure units and the rasteriser that draws them as a lit, textured figure with a soft
 // antialiased alpha edge over full transparency. The still sample draws the rest pose;
-// the animated sample moves the parts (host/animated_sample.cpp) and draws them the same way.
+// the animated sample moves the parts (testhost/animated_sample.cpp) and draws them the same way.
 #pragma once
 
 #include <vector>
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvtest {
+
+using namespace qvhost;
+
 namespace figure {
 
 struct Vec2 {
@@ -61,4 +64,4 @@ Placement CentredPlacement(int width, int height);
 void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* image);
 
 }  // namespace figure
-}  // namespace qvhost
+}  // namespace qvtest

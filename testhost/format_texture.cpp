@@ -1,4 +1,4 @@
-#include "host/format_texture.h"
+#include "testhost/format_texture.h"
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>
@@ -9,7 +9,7 @@
 
 #include "host/gl_textures.h"
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 // The NonFinite pattern at texel i (y * width + x) of the visible picture.
@@ -79,4 +79,4 @@ bool BreakTexels(const HostTexture& texture) {
     return glGetError() == GL_NO_ERROR;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

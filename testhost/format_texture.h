@@ -9,7 +9,9 @@
 #include "host/gl_textures.h"
 #include "platform/ffgl.h"
 
-namespace qvhost {
+namespace qvtest {
+
+using namespace qvhost;
 
 struct InputFormat {
     const char* name;         // "GL_RGBA16F" etc.
@@ -40,4 +42,4 @@ public:
 // stays. False when GL fails. Leaves unit 0 active and nothing bound.
 bool BreakTexels(const HostTexture& texture);
 
-}  // namespace qvhost
+}  // namespace qvtest

@@ -1,4 +1,4 @@
-#include "host/gl_census.h"
+#include "testhost/gl_census.h"
 
 #include <GL/glew.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 struct ObjectKind {
@@ -136,4 +136,4 @@ bool GLCensusWorks() {
     return with == before + 1 && after == before;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

@@ -1,4 +1,4 @@
-#include "host/gl_state_contract.h"
+#include "testhost/gl_state_contract.h"
 
 #define GLEW_NO_GLU
 #include <GL/glew.h>
@@ -11,7 +11,7 @@
 #include "host/egl_context.h"
 #endif
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 struct Named {
@@ -120,7 +120,7 @@ bool ContextCurrent() {
 #if defined(_WIN32)
     return wglGetCurrentContext() != nullptr;
 #else
-    return CurrentContextKey() != nullptr;
+    return qvhost::CurrentContextKey() != nullptr;
 #endif
 }
 
@@ -321,4 +321,4 @@ std::string GlStateContract::Report() const {
     return text;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

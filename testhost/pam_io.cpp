@@ -1,10 +1,10 @@
-#include "host/pam_io.h"
+#include "testhost/pam_io.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 constexpr const char* kPremultipliedTag = "# alpha premultiplied";
@@ -96,4 +96,4 @@ bool ReadPam(const std::string& path, Image* image, std::string* error) {
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

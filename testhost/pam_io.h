@@ -7,9 +7,11 @@
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvtest {
+
+using namespace qvhost;
 
 bool WritePam(const std::string& path, const Image& image, std::string* error);
 bool ReadPam(const std::string& path, Image* image, std::string* error);
 
-}  // namespace qvhost
+}  // namespace qvtest

@@ -1,8 +1,8 @@
-#include "host/pass_times.h"
+#include "testhost/pass_times.h"
 
 #include <cstdio>
 
-namespace qvhost {
+namespace qvtest {
 
 const char* const kPassStageNames[kPassStageCount] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
 
@@ -15,4 +15,4 @@ bool ParsePassTimesLine(const std::string& line, PassTimes* ms) {
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

@@ -1,4 +1,4 @@
-#include "host/png_io.h"
+#include "testhost/png_io.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace qvhost {
+namespace qvtest {
 namespace {
 
 struct FileCloser {
@@ -138,4 +138,4 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

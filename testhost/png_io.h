@@ -5,7 +5,9 @@
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvtest {
+
+using namespace qvhost;
 
 // Reads any PNG (palette, grey, RGB, with or without alpha, 8 or 16 bits) as RGBA8,
 // straight alpha, top-left origin. No gamma conversion is applied.
@@ -15,4 +17,4 @@ bool ReadPng(const std::string& path, Image* image, std::string* error);
 // PNG. The parent directory must exist.
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 
-}  // namespace qvhost
+}  // namespace qvtest

@@ -1,10 +1,10 @@
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 
 #include <algorithm>
 
-#include "host/figure_model.h"
+#include "testhost/figure_model.h"
 
-namespace qvhost {
+namespace qvtest {
 
 Image MakeSamplePicture(int width, int height) {
     Image image(std::max(width, 1), std::max(height, 1), Alpha::Straight, Origin::TopLeft);
@@ -12,4 +12,4 @@ Image MakeSamplePicture(int width, int height) {
     return image;
 }
 
-}  // namespace qvhost
+}  // namespace qvtest

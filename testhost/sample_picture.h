@@ -6,10 +6,12 @@
 
 #include "host/image.h"
 
-namespace qvhost {
+namespace qvtest {
+
+using namespace qvhost;
 
 // Straight alpha, top-left origin (the file convention). The figure is centred and spans
 // about 86 % of the height; everything outside it has alpha 0.
 Image MakeSamplePicture(int width = 640, int height = 360);
 
-}  // namespace qvhost
+}  // namespace qvtest
