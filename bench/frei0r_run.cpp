@@ -57,7 +57,7 @@ int RunFrei0r(const Options& o) {
     if (instance == nullptr) return Fail("f0r_construct failed at 1920x1080");
     // The walk as a frei0r host holds it, played forward and back like the textures.
     std::vector<qvhost::Image> frames;
-    for (int n = 0; n < kWalkFrames; ++n) frames.push_back(qvtest::MakeAnimatedSample(kSize.width, kSize.height, n, kFps));
+    for (int n = 0; n < kWalkFrames; ++n) frames.push_back(qvtesthost::MakeAnimatedSample(kSize.width, kSize.height, n, kFps));
     std::vector<uint32_t> out(static_cast<size_t>(kSize.width) * kSize.height);
 
     auto effectFrame = [&](int n) {

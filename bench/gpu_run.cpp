@@ -110,7 +110,7 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
         thermalFrame();
     }
 
-    qvtest::GLObjectWatch objects;
+    qvtesthost::GLObjectWatch objects;
     objects.Begin();
     std::fprintf(stderr, "qv-bench: %dx%d: %d interleaved rounds\n", size.width, size.height, opt.frames);
     out->scenes.assign(runs.size(), {});

@@ -15,7 +15,7 @@ struct NoopFigures {
     Size size{};
     // Median seconds per frame, one element per Scenarios(opt).
     std::vector<double> threadCpu, processCpu, wall;
-    qvtest::GLObjectChange census;
+    qvtesthost::GLObjectChange census;
     bool driverNoop = false;  // a clear did not reach memory: the driver really is the no-op one
     bool censusWorks = false;
 };

@@ -36,11 +36,11 @@ ScenarioInput ScenarioInput::Create(Motion motion, Size size) {
     if (motion == Motion::Walk) {
         for (int i = 0; i < kWalkFrames; ++i)
             in.textures_.push_back(qvhost::InputTexture::Create(
-                qvtest::MakeAnimatedSample(size.width, size.height, kWalkFirst + i, kWalkFps)));
+                qvtesthost::MakeAnimatedSample(size.width, size.height, kWalkFirst + i, kWalkFps)));
         for (size_t i = 0; i < kWalkFrames; ++i) in.order_.push_back(i);
         for (size_t i = kWalkFrames - 2; i > 0; --i) in.order_.push_back(i);
     } else {
-        const qvhost::Image picture = qvtest::MakeSamplePicture(size.width, size.height);
+        const qvhost::Image picture = qvtesthost::MakeSamplePicture(size.width, size.height);
         in.textures_.push_back(qvhost::InputTexture::Create(picture));
         in.order_.push_back(0);
         if (motion == Motion::Shifted) {

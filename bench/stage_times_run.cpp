@@ -88,8 +88,8 @@ int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
             figures->push_back(StageFigures{size, scene, {}});
             continue;
         }
-        qvtest::PassTimes ms{};
-        if (!figures->empty() && qvtest::ParsePassTimesLine(line, &ms))
+        qvtesthost::PassTimes ms{};
+        if (!figures->empty() && qvtesthost::ParsePassTimesLine(line, &ms))
             figures->back().ms = ms;  // the last report of a size wins
     }
     if (figures->size() != StageSizes(opt).size() * Scenarios(opt).size()) return Fail("the per-stage run gave no figures");

@@ -13,12 +13,12 @@
 
 namespace qvbench {
 
-constexpr int kStageCount = qvtest::kPassStageCount;
+constexpr int kStageCount = qvtesthost::kPassStageCount;
 
 struct StageFigures {
     Size size{};
     size_t scene = 0;  // index into Scenarios(opt)
-    qvtest::PassTimes ms{};  // average GPU milliseconds per frame
+    qvtesthost::PassTimes ms{};  // average GPU milliseconds per frame
     double Total() const;
 };
 

@@ -24,7 +24,7 @@ class PluginHost;
 namespace qvmedia {
 
 using namespace qvhost;
-using namespace qvtest;
+using namespace qvtesthost;
 
 enum class RenderStatus {
     Ok = 0,

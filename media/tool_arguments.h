@@ -13,7 +13,7 @@
 namespace qvmedia {
 
 using namespace qvhost;
-using namespace qvtest;
+using namespace qvtesthost;
 
 // What both tools read: the plug-in, the input, the viewport, timing, controls and ffmpeg.
 // Each tool applies its own defaults afterwards.

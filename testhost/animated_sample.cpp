@@ -7,7 +7,7 @@
 
 #include "testhost/figure_model.h"
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 using figure::Limb;
@@ -158,4 +158,4 @@ Image MakeAnimatedSample(int width, int height, int frame, double fps, const Ani
     return image;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

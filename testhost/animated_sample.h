@@ -7,7 +7,7 @@
 
 #include "host/image.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 using namespace qvhost;
 
@@ -27,4 +27,4 @@ constexpr double kAnimatedSampleStillFrom = 3.0;
 Image MakeAnimatedSample(int width, int height, int frame, double fps = 30.0,
                          const AnimatedSampleOptions& options = {});
 
-}  // namespace qvtest
+}  // namespace qvtesthost

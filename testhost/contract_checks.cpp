@@ -2,7 +2,7 @@
 
 #include "testhost/gl_state_contract.h"
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 class ContractChecks final : public qvhost::CallChecks {
@@ -23,4 +23,4 @@ std::unique_ptr<qvhost::CallChecks> MakeContractChecks() { return std::make_uniq
 
 void InstallContractChecks() { qvhost::InstallCallChecks(&MakeContractChecks); }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

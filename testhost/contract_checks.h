@@ -6,7 +6,7 @@
 
 #include "host/plugin_host.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 // A fresh contract for one PluginHost.
 std::unique_ptr<qvhost::CallChecks> MakeContractChecks();
@@ -14,4 +14,4 @@ std::unique_ptr<qvhost::CallChecks> MakeContractChecks();
 // Makes every PluginHost created afterwards check the contract around its calls.
 void InstallContractChecks();
 
-}  // namespace qvtest
+}  // namespace qvtesthost

@@ -3,5 +3,5 @@
 #include "testhost/contract_checks.h"
 
 namespace {
-const bool gInstalled = (qvtest::InstallContractChecks(), true);
+const bool gInstalled = (qvtesthost::InstallContractChecks(), true);
 }

@@ -17,7 +17,7 @@
 #endif
 #endif
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 struct FatalSignal {
@@ -118,4 +118,4 @@ void InstallCrashBacktrace() {
 #endif
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

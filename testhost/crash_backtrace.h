@@ -5,7 +5,7 @@
 // so the exit status and any core dump stay what they would have been.
 #pragma once
 
-namespace qvtest {
+namespace qvtesthost {
 
 // Installs the handler for each of those signals that still has its default action (a
 // sanitizer runtime or a debugger that handles one keeps it); nothing at all in sanitizer
@@ -13,4 +13,4 @@ namespace qvtest {
 // crash_backtrace_at_start.cpp); calling again does nothing.
 void InstallCrashBacktrace();
 
-}  // namespace qvtest
+}  // namespace qvtesthost

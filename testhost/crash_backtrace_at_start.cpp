@@ -3,5 +3,5 @@
 #include "testhost/crash_backtrace.h"
 
 namespace {
-const bool gInstalled = (qvtest::InstallCrashBacktrace(), true);
+const bool gInstalled = (qvtesthost::InstallCrashBacktrace(), true);
 }

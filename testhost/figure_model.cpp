@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace qvtest {
+namespace qvtesthost {
 namespace figure {
 namespace {
 
@@ -164,4 +164,4 @@ void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* im
 }
 
 }  // namespace figure
-}  // namespace qvtest
+}  // namespace qvtesthost

@@ -8,7 +8,7 @@
 
 #include "host/image.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 using namespace qvhost;
 
@@ -64,4 +64,4 @@ Placement CentredPlacement(int width, int height);
 void Rasterise(const std::vector<Part>& parts, const Placement& where, Image* image);
 
 }  // namespace figure
-}  // namespace qvtest
+}  // namespace qvtesthost

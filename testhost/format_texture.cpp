@@ -9,7 +9,7 @@
 
 #include "host/gl_textures.h"
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 // The NonFinite pattern at texel i (y * width + x) of the visible picture.
@@ -79,4 +79,4 @@ bool BreakTexels(const HostTexture& texture) {
     return glGetError() == GL_NO_ERROR;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

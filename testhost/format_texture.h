@@ -9,7 +9,7 @@
 #include "host/gl_textures.h"
 #include "platform/ffgl.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 using namespace qvhost;
 
@@ -42,4 +42,4 @@ public:
 // stays. False when GL fails. Leaves unit 0 active and nothing bound.
 bool BreakTexels(const HostTexture& texture);
 
-}  // namespace qvtest
+}  // namespace qvtesthost

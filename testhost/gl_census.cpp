@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 struct ObjectKind {
@@ -136,4 +136,4 @@ bool GLCensusWorks() {
     return with == before + 1 && after == before;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

@@ -10,7 +10,7 @@
 
 #include "platform/ffgl.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 // Number of live GL names of every kind among names 1..range.
 int CountLiveGLObjects(FFGLuint range = 4096);
@@ -44,4 +44,4 @@ private:
 // Self-test: one texture made and bound shows up once and is gone after deletion.
 bool GLCensusWorks();
 
-}  // namespace qvtest
+}  // namespace qvtesthost

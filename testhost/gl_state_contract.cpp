@@ -11,7 +11,7 @@
 #include "host/egl_context.h"
 #endif
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 struct Named {
@@ -321,4 +321,4 @@ std::string GlStateContract::Report() const {
     return text;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

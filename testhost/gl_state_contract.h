@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qvtest {
+namespace qvtesthost {
 
 // The part of the host's state a call must leave exactly as it found it.
 struct HostBindings {
@@ -66,4 +66,4 @@ private:
 // "GL_INVALID_ENUM" etc. for a glGetError() code.
 std::string GlErrorName(unsigned error);
 
-}  // namespace qvtest
+}  // namespace qvtesthost

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 constexpr const char* kPremultipliedTag = "# alpha premultiplied";
@@ -96,4 +96,4 @@ bool ReadPam(const std::string& path, Image* image, std::string* error) {
     return true;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

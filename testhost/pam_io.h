@@ -7,11 +7,11 @@
 
 #include "host/image.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 using namespace qvhost;
 
 bool WritePam(const std::string& path, const Image& image, std::string* error);
 bool ReadPam(const std::string& path, Image* image, std::string* error);
 
-}  // namespace qvtest
+}  // namespace qvtesthost

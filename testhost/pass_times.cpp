@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qvtest {
+namespace qvtesthost {
 
 const char* const kPassStageNames[kPassStageCount] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
 
@@ -15,4 +15,4 @@ bool ParsePassTimesLine(const std::string& line, PassTimes* ms) {
     return true;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

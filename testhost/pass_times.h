@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-namespace qvtest {
+namespace qvtesthost {
 
 constexpr int kPassStageCount = 8;
 extern const char* const kPassStageNames[kPassStageCount];  // "stab", "fields", ... as in the line
@@ -17,4 +17,4 @@ using PassTimes = std::array<double, kPassStageCount>;
 // The figures of one report line; false for any other line.
 bool ParsePassTimesLine(const std::string& line, PassTimes* ms);
 
-}  // namespace qvtest
+}  // namespace qvtesthost

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace qvtest {
+namespace qvtesthost {
 namespace {
 
 struct FileCloser {
@@ -138,4 +138,4 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     return true;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

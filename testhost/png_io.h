@@ -5,7 +5,7 @@
 
 #include "host/image.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 using namespace qvhost;
 
@@ -17,4 +17,4 @@ bool ReadPng(const std::string& path, Image* image, std::string* error);
 // PNG. The parent directory must exist.
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 
-}  // namespace qvtest
+}  // namespace qvtesthost

@@ -4,7 +4,7 @@
 
 #include "testhost/figure_model.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 Image MakeSamplePicture(int width, int height) {
     Image image(std::max(width, 1), std::max(height, 1), Alpha::Straight, Origin::TopLeft);
@@ -12,4 +12,4 @@ Image MakeSamplePicture(int width, int height) {
     return image;
 }
 
-}  // namespace qvtest
+}  // namespace qvtesthost

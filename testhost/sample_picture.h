@@ -6,7 +6,7 @@
 
 #include "host/image.h"
 
-namespace qvtest {
+namespace qvtesthost {
 
 using namespace qvhost;
 
@@ -14,4 +14,4 @@ using namespace qvhost;
 // about 86 % of the height; everything outside it has alpha 0.
 Image MakeSamplePicture(int width = 640, int height = 360);
 
-}  // namespace qvtest
+}  // namespace qvtesthost

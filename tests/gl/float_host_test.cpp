@@ -52,13 +52,13 @@ protected:
             ASSERT_TRUE(instance->SetParameterFromText(s.name, s.value, &error)) << error;
         }
         auto input =
-            qvhost::InputTexture::Create(qvtest::MakeAnimatedSample(kW, kH, 0, kFps), 0, 0, nullptr, GL_RGBA16F);
+            qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kW, kH, 0, kFps), 0, 0, nullptr, GL_RGBA16F);
         auto target = qvhost::HostFramebuffer::Create(kW, kH, format);
         ASSERT_TRUE(input.Valid() && target.Valid());
         for (int f = 0; f < frames; ++f) {
-            ASSERT_TRUE(input.Upload(qvtest::MakeAnimatedSample(kW, kH, f, kFps)));
+            ASSERT_TRUE(input.Upload(qvtesthost::MakeAnimatedSample(kW, kH, f, kFps)));
             if (f == broken) {
-                ASSERT_TRUE(qvtest::BreakTexels(input));
+                ASSERT_TRUE(qvtesthost::BreakTexels(input));
             }
             instance->SetTime(f / kFps);
             ASSERT_TRUE(instance->ProcessFrame(input, target)) << "frame " << f;

@@ -218,7 +218,7 @@ TEST_P(GlslangDriver, CompilesAndLinksComposedProgram) {
     ASSERT_FALSE(program.vertex) << "vertex texts are linked with every fragment program";
     const std::string text = ProgramText(program.id);
 
-    qvtest::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     ShaderProgram shader;
     // The framework's own passes pair with the quad vertex shader, effect programs with the effect's.

@@ -26,18 +26,18 @@ const MatrixCase kSizes[] = {
 };
 
 struct FormatCase {
-    qvtest::InputFormat format;
+    qvtesthost::InputFormat format;
     MatrixCase size;
-    qvtest::TexelPattern pattern;
+    qvtesthost::TexelPattern pattern;
 };
 
 std::vector<FormatCase> AllCases() {
     std::vector<FormatCase> cases;
-    for (const qvtest::InputFormat& f : qvtest::InputFormats()) {
+    for (const qvtesthost::InputFormat& f : qvtesthost::InputFormats()) {
         for (const MatrixCase& s : kSizes) {
-            cases.push_back({f, s, qvtest::TexelPattern::Ramp});
+            cases.push_back({f, s, qvtesthost::TexelPattern::Ramp});
             if (f.isFloat)
-                cases.push_back({f, s, qvtest::TexelPattern::NonFinite});
+                cases.push_back({f, s, qvtesthost::TexelPattern::NonFinite});
         }
     }
     return cases;
@@ -45,7 +45,7 @@ std::vector<FormatCase> AllCases() {
 
 std::string MatrixName(const ::testing::TestParamInfo<FormatCase>& info) {
     std::string name = std::string(info.param.format.name + 3) + "_" + info.param.size.what;
-    if (info.param.pattern == qvtest::TexelPattern::NonFinite)
+    if (info.param.pattern == qvtesthost::TexelPattern::NonFinite)
         name += "_NonFiniteTexels";
     return qvtest::CaseName(name);
 }
@@ -54,7 +54,7 @@ class InputFormatMatrix : public qvtest::PluginTest, public ::testing::WithParam
 
 TEST_P(InputFormatMatrix, FrameIsSound) {
     const FormatCase& c = GetParam();
-    auto input = qvtest::FormatTexture::Create(c.format, c.size.width, c.size.height, c.size.hwWidth,
+    auto input = qvtesthost::FormatTexture::Create(c.format, c.size.width, c.size.height, c.size.hwWidth,
                                                c.size.hwHeight, c.pattern);
     ASSERT_TRUE(input.Valid()) << c.format.name;
     const FFGLTextureStruct record = input.Record();

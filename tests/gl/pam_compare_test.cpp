@@ -33,9 +33,9 @@ TEST(PamFiles, RoundTripKeepsBytesRowOrderAndAlphaConvention) {
         const qvhost::Image original = Gradient(5, 3, alpha, qvhost::Origin::BottomLeft);
         const std::string path = TempPath("qv_pam_round_trip.pam");
         std::string error;
-        ASSERT_TRUE(qvtest::WritePam(path, original, &error)) << error;
+        ASSERT_TRUE(qvtesthost::WritePam(path, original, &error)) << error;
         qvhost::Image back;
-        ASSERT_TRUE(qvtest::ReadPam(path, &back, &error)) << error;
+        ASSERT_TRUE(qvtesthost::ReadPam(path, &back, &error)) << error;
         EXPECT_EQ(back.alpha, alpha);
         EXPECT_EQ(back.origin, qvhost::Origin::TopLeft);
         const qvhost::Image expected = qvhost::Converted(original, alpha, qvhost::Origin::TopLeft);
@@ -62,13 +62,13 @@ TEST(PamFiles, BrokenFilesAreRefused) {
         std::ofstream(path, std::ios::binary) << c.content;
         qvhost::Image image;
         std::string error;
-        EXPECT_FALSE(qvtest::ReadPam(path, &image, &error)) << c.name;
+        EXPECT_FALSE(qvtesthost::ReadPam(path, &image, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
     std::remove(path.c_str());
     qvhost::Image image;
     std::string error;
-    EXPECT_FALSE(qvtest::ReadPam(TempPath("qv_pam_missing.pam"), &image, &error));
+    EXPECT_FALSE(qvtesthost::ReadPam(TempPath("qv_pam_missing.pam"), &image, &error));
 }
 
 TEST(FrameComparison, CountsEveryValueBeyondTheTolerance) {

@@ -148,7 +148,7 @@ protected:
         callbacks.cancel = cancel;
         callbacks.progress = std::move(progress);
         const RenderStatus status = qvmedia::RunRender(request, callbacks, error);
-        qvtest::RestoreDefaultState(qvtest::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         return status;
     }
 
@@ -178,7 +178,7 @@ protected:
             }
         }
         EXPECT_TRUE(instance->Deinstantiate());
-        qvtest::RestoreDefaultState(qvtest::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         return out;
     }
 };
@@ -234,7 +234,7 @@ TEST_F(RenderTool, WrittenFramesEqualTheDirectRender) {
         std::snprintf(name, sizeof name, "seq/img_%03d.png", i);
         Image image;
         std::string error;
-        ASSERT_TRUE(qvtest::ReadPng(dir / name, &image, &error)) << error;
+        ASSERT_TRUE(qvtesthost::ReadPng(dir / name, &image, &error)) << error;
         inputs.push_back(image);
     }
     const std::vector<Image> direct = RenderDirectly(inputs, 10.0);
@@ -261,7 +261,7 @@ TEST_F(RenderTool, WrittenFramesEqualTheDirectRender) {
     for (size_t i = 0; i < direct.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         Image png;
-        ASSERT_TRUE(qvtest::ReadPng(dir / ("frames/" + qvmedia::PendingFrameDir::FrameName(i)), &png, &error)) << error;
+        ASSERT_TRUE(qvtesthost::ReadPng(dir / ("frames/" + qvmedia::PendingFrameDir::FrameName(i)), &png, &error)) << error;
         const Image straight = qvhost::ToFileLayout(direct[i]);
         EXPECT_EQ(png.rgba, straight.rgba) << "PNG frames are exact";
         // H.264 carries the picture over black; ProRes 4444 straight colour and alpha.
@@ -294,7 +294,7 @@ TEST_F(RenderTool, HalfFloatHostLogsTheValuesItGot) {
         callbacks.log = [&lines](const std::string& line) { lines.push_back(line); };
         std::string error;
         ASSERT_EQ(qvmedia::RunRender(request, callbacks, &error), RenderStatus::Ok) << error;
-        qvtest::RestoreDefaultState(qvtest::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         EXPECT_TRUE(fs::exists(dir / "last.png"));
         std::string range;
         for (const std::string& line : lines)
@@ -322,7 +322,7 @@ TEST_F(RenderTool, RampReachesBothEnds) {
         std::string name, from, to;
     };
     const Case cases[] = {{"Mix", "0", "1"}, {"Palette", "Crowd Heat", "Night"}};
-    const Image picture = qvtest::MakeSamplePicture(kW, kH);
+    const Image picture = qvtesthost::MakeSamplePicture(kW, kH);
     const std::vector<Image> inputs(4, picture);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +340,7 @@ TEST_F(RenderTool, RampReachesBothEnds) {
         std::vector<Image> frames;
         for (long i = 0; i < 4; ++i) {
             Image png;
-            ASSERT_TRUE(qvtest::ReadPng(dir / ("frames/" + qvmedia::PendingFrameDir::FrameName(i)), &png, &error)) << error;
+            ASSERT_TRUE(qvtesthost::ReadPng(dir / ("frames/" + qvmedia::PendingFrameDir::FrameName(i)), &png, &error)) << error;
             frames.push_back(png);
         }
         const std::vector<Image> atFrom = RenderDirectly(inputs, 10.0, {{c.name, c.from}});
@@ -469,7 +469,7 @@ TEST(RenderToolCommandLine, RendersAnImageSequenceAtTheGivenRate) {
     EXPECT_EQ(info.rate.num, 12 * info.rate.den);
     Image sheet;
     std::string error;
-    ASSERT_TRUE(qvtest::ReadPng(dir / "sheet.png", &sheet, &error)) << error;
+    ASSERT_TRUE(qvtesthost::ReadPng(dir / "sheet.png", &sheet, &error)) << error;
     EXPECT_EQ(sheet.width, 4 * kW + 5 * 4) << "4 cells in a row at the frames' own width";
 }
 

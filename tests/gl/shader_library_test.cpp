@@ -233,7 +233,7 @@ protected:
         ExpectCases(cases, Run(in));
     }
 
-    qvtest::GlStateContract contract_;
+    qvtesthost::GlStateContract contract_;
     FullscreenQuad quad_;
     ShaderProgram program_;
     RenderTarget target_;

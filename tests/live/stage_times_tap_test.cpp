@@ -59,7 +59,7 @@ TEST(StageTimesTap, TakesTheReportsAndPassesTheRestAtOnce) {
     CapturedStderr captured;
     qvlive::StageTimesTap tap;
     ASSERT_TRUE(tap.Start());
-    qvtest::PassTimes ms{};
+    qvtesthost::PassTimes ms{};
     EXPECT_FALSE(tap.Latest(&ms));
     for (const Case& c : cases) {
         const size_t before = captured.Text().size();
@@ -68,7 +68,7 @@ TEST(StageTimesTap, TakesTheReportsAndPassesTheRestAtOnce) {
         if (c.stab < 0) continue;
         ASSERT_TRUE(tap.Latest(&ms)) << c.writes.front();
         EXPECT_EQ(ms[0], c.stab) << c.writes.front();
-        EXPECT_EQ(ms[qvtest::kPassStageCount - 1], c.debris) << c.writes.front();
+        EXPECT_EQ(ms[qvtesthost::kPassStageCount - 1], c.debris) << c.writes.front();
     }
     FILE* tapped = stderr;
     tap.Stop();

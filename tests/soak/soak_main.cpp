@@ -9,7 +9,7 @@
 #include "tests/soak/soak.h"
 
 int main(int argc, char** argv) {
-    qvtest::InstallCrashBacktrace();
+    qvtesthost::InstallCrashBacktrace();
     qvsoak::SoakOptions options;
     options.pluginPath = QV_PLUGIN_PATH;
     for (int i = 1; i < argc; ++i) {

@@ -37,7 +37,7 @@ bool Report(const char* run, int sequence, const SequenceResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qvtest::InstallCrashBacktrace();
+    qvtesthost::InstallCrashBacktrace();
     // A line at a time, so that a crash still shows how far the run got.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SequenceOptions options;

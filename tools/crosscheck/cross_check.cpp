@@ -11,7 +11,7 @@
 
 namespace qvcrosscheck {
 
-using namespace qvtest;
+using namespace qvtesthost;
 
 namespace {
 

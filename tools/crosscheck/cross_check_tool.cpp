@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
             Check(ran, "case " + c.name + " on Linux" + (ran ? "" : ": " + error));
             qvhost::Image windowsFrame;
-            const bool read = qvtest::ReadPam(windows + "/" + c.name + ".pam", &windowsFrame, &error);
+            const bool read = qvtesthost::ReadPam(windows + "/" + c.name + ".pam", &windowsFrame, &error);
             Check(read, "case " + c.name + ": Windows frame" + (read ? "" : ": " + error));
             if (!ran || !read) continue;
             size_t over = 0;
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
                                                std::to_string(worst) + ", " + std::to_string(over) +
                                                " channel values beyond it)");
             if (!png.empty()) {
-                qvtest::WritePng(png + "/" + c.name + "-linux.png", result.frame, &error);
-                qvtest::WritePng(png + "/" + c.name + "-windows.png", windowsFrame, &error);
+                qvtesthost::WritePng(png + "/" + c.name + "-linux.png", result.frame, &error);
+                qvtesthost::WritePng(png + "/" + c.name + "-windows.png", windowsFrame, &error);
             }
         }
         host.Unload();

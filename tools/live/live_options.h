@@ -13,7 +13,7 @@
 namespace qvlive {
 
 using namespace qvhost;
-using namespace qvtest;
+using namespace qvtesthost;
 using namespace qvmedia;
 
 // The shared part (media/tool_arguments.h) as qv-render reads it; with --fps

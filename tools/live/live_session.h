@@ -18,7 +18,7 @@
 namespace qvlive {
 
 using namespace qvhost;
-using namespace qvtest;
+using namespace qvtesthost;
 using namespace qvmedia;
 
 struct LiveCallbacks {

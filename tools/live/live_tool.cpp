@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (options.rateGiven) setenv("FX_DEMO_CLOCK", "1", 0);
     setenv("FX_PASS_TIMES", "1", 0);
     qvlive::StageTimesTap tap;
-    if (tap.Start()) callbacks.stageTimes = [&tap](qvtest::PassTimes* ms) { return tap.Latest(ms); };
+    if (tap.Start()) callbacks.stageTimes = [&tap](qvtesthost::PassTimes* ms) { return tap.Latest(ms); };
 
     const qvmedia::RenderStatus status = qvlive::RunLive(options, callbacks, &error);
     tap.Stop();

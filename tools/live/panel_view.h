@@ -12,7 +12,7 @@
 namespace qvlive {
 
 using namespace qvhost;
-using namespace qvtest;
+using namespace qvtesthost;
 
 struct LiveReadout {
     std::string source;         // what plays

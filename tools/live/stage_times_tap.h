@@ -14,7 +14,7 @@
 
 namespace qvlive {
 
-using namespace qvtest;
+using namespace qvtesthost;
 
 class StageTimesTap {
 public:

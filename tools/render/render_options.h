@@ -9,7 +9,7 @@
 namespace qvrender {
 
 using namespace qvhost;
-using namespace qvtest;
+using namespace qvtesthost;
 using namespace qvmedia;
 
 struct ToolOptions {

@@ -100,7 +100,7 @@ int RunCases(const std::string& plugin, const std::string& out) {
               "case " + c.name + ": GL objects left after de-instantiate: " + std::to_string(result.objectsLeft));
         if (ran) {
             const std::string path = out + "/" + c.name + ".pam";
-            Check(qvtest::WritePam(path, result.frame, &error), "wrote " + path);
+            Check(qvtesthost::WritePam(path, result.frame, &error), "wrote " + path);
         }
     }
     host.Unload();
@@ -148,7 +148,7 @@ int RunPerfLog(const std::string& plugin) {
         std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(64, 36, &error);
         Check(instance != nullptr, "instantiate" + (instance ? "" : ": " + error));
         if (!instance) return 1;
-        qvhost::InputTexture input = qvhost::InputTexture::Create(qvtest::MakeSamplePicture(64, 36));
+        qvhost::InputTexture input = qvhost::InputTexture::Create(qvtesthost::MakeSamplePicture(64, 36));
         qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(64, 36);
         const ULONGLONG deadline = GetTickCount64() + 30000;  // a bound on the wait, not a requirement
         int frames = 0;
