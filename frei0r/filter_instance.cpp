@@ -55,7 +55,7 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
                  std::to_string(maxSize) + " pixels a side";
         return nullptr;
     }
-    self->transfer_ = std::make_unique<PixelTransfer>();
+    self->transfer_ = std::make_unique<qvhost::PixelTransfer>();
     if (!self->transfer_->Create(self->width_, self->height_)) {
         *error = "cannot make the frame's textures and pixel buffers on the GPU";
         return nullptr;

@@ -71,7 +71,7 @@ private:
     FilterPlugin& plugin_;
     int width_, height_;
     std::unique_ptr<FilterContext> context_;  // declared before what is made in it, so destroyed after
-    std::unique_ptr<PixelTransfer> transfer_;  // made and destroyed with the context current
+    std::unique_ptr<qvhost::PixelTransfer> transfer_;  // made and destroyed with the context current
     std::unique_ptr<qvhost::PluginInstance> effect_;
     HostTime time_;
     mutable std::mutex mutex_;  // one call at a time

@@ -5,7 +5,7 @@
 
 #include "host/image.h"
 
-namespace qvfrei0r {
+namespace qvhost {
 
 PixelTransfer::~PixelTransfer() {
     GLuint buffers[2] = {unpack_, pack_};
@@ -73,4 +73,4 @@ bool PixelTransfer::Read(uint32_t* frame) {
     return ok && glGetError() == GL_NO_ERROR;
 }
 
-}  // namespace qvfrei0r
+}  // namespace qvhost

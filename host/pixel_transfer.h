@@ -10,7 +10,7 @@
 
 #include "host/gl_textures.h"
 
-namespace qvfrei0r {
+namespace qvhost {
 
 class PixelTransfer {
 public:
@@ -39,4 +39,4 @@ private:
     unsigned unpack_ = 0, pack_ = 0;
 };
 
-}  // namespace qvfrei0r
+}  // namespace qvhost
