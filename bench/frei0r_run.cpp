@@ -15,11 +15,11 @@
 #include "bench/direct_entry.h"
 #include "bench/scenario_input.h"
 #include "bench/timing.h"
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/egl_context.h"
 #include "host/plugin_host.h"
 #ifdef QV_FREI0R_PATH
-#include "tools/frei0r/frei0r_library.h"
+#include "frei0r/frei0r_library.h"
 #endif
 
 namespace qvbench {
@@ -57,7 +57,7 @@ int RunFrei0r(const Options& o) {
     if (instance == nullptr) return Fail("f0r_construct failed at 1920x1080");
     // The walk as a frei0r host holds it, played forward and back like the textures.
     std::vector<qvhost::Image> frames;
-    for (int n = 0; n < kWalkFrames; ++n) frames.push_back(qvhost::MakeAnimatedSample(kSize.width, kSize.height, n, kFps));
+    for (int n = 0; n < kWalkFrames; ++n) frames.push_back(qvtesthost::MakeAnimatedSample(kSize.width, kSize.height, n, kFps));
     std::vector<uint32_t> out(static_cast<size_t>(kSize.width) * kSize.height);
 
     auto effectFrame = [&](int n) {

@@ -15,7 +15,7 @@
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 
 namespace qvbench {
 namespace {
@@ -110,7 +110,7 @@ bool RunGpuSize(const Options& opt, qvhost::PluginHost& host, const DirectEntry&
         thermalFrame();
     }
 
-    qvhost::GLObjectWatch objects;
+    qvtesthost::GLObjectWatch objects;
     objects.Begin();
     std::fprintf(stderr, "qv-bench: %dx%d: %d interleaved rounds\n", size.width, size.height, opt.frames);
     out->scenes.assign(runs.size(), {});

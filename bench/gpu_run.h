@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_options.h"
-#include "host/gl_census.h"
+#include "testhost/gl_census.h"
 
 namespace qvbench {
 
@@ -20,7 +20,7 @@ struct GpuFigures {
     std::vector<double> warmupFrames;    // the two frames after it
     size_t contractViolations = 0;
     double coverage = 0;  // fraction of output pixels with alpha > 0, least of the scenarios
-    qvhost::GLObjectChange census;
+    qvtesthost::GLObjectChange census;
 };
 
 // Returns 0, or the exit status 2 after a message on stderr. `renderer` gets the context's

@@ -19,7 +19,7 @@
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 
 namespace qvbench {
 
@@ -32,7 +32,7 @@ int RunNoopChild(const Options& opt) {
     DirectEntry entry;
     if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
 
-    const bool censusWorks = qvhost::GLCensusWorks();
+    const bool censusWorks = qvtesthost::GLCensusWorks();
     for (Size size : Sizes(opt)) {
         NoopFigures f;
         f.size = size;
@@ -69,7 +69,7 @@ int RunNoopChild(const Options& opt) {
         // Past the half second of host time after which the specialised copies draw.
         for (size_t k = 0; k < scenarios.size(); ++k)
             if (!frames(k, 40)) return Fail("process frame failed (no-op run)");
-        qvhost::GLObjectWatch objects;
+        qvtesthost::GLObjectWatch objects;
         objects.Begin();
         // A frame costs microseconds here, about as much as reading a CPU clock: time blocks
         // of kCpuBlock frames and take the median of the block means.

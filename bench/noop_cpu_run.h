@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_options.h"
-#include "host/gl_census.h"
+#include "testhost/gl_census.h"
 
 namespace qvbench {
 
@@ -15,7 +15,7 @@ struct NoopFigures {
     Size size{};
     // Median seconds per frame, one element per Scenarios(opt).
     std::vector<double> threadCpu, processCpu, wall;
-    qvhost::GLObjectChange census;
+    qvtesthost::GLObjectChange census;
     bool driverNoop = false;  // a clear did not reach memory: the driver really is the no-op one
     bool censusWorks = false;
 };

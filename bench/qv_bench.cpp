@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         }
         std::printf("\nGPU time per pipeline stage (the plug-in's own elapsed-time queries, FX_PASS_TIMES=1),\n"
                     "mean of 30 frames after 30 warm-up frames, ms\n%-10s %-10s", "size", "scenario");
-        for (const char* name : qvhost::kPassStageNames)
+        for (const char* name : qvtesthost::kPassStageNames)
             std::printf(" %8s", name);
         std::printf(" %8s %14s\n", "total", "(stab+fields)");
         for (const StageFigures& f : stages) {

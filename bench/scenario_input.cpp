@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/plugin_host.h"
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 
 namespace qvbench {
 namespace {
@@ -36,11 +36,11 @@ ScenarioInput ScenarioInput::Create(Motion motion, Size size) {
     if (motion == Motion::Walk) {
         for (int i = 0; i < kWalkFrames; ++i)
             in.textures_.push_back(qvhost::InputTexture::Create(
-                qvhost::MakeAnimatedSample(size.width, size.height, kWalkFirst + i, kWalkFps)));
+                qvtesthost::MakeAnimatedSample(size.width, size.height, kWalkFirst + i, kWalkFps)));
         for (size_t i = 0; i < kWalkFrames; ++i) in.order_.push_back(i);
         for (size_t i = kWalkFrames - 2; i > 0; --i) in.order_.push_back(i);
     } else {
-        const qvhost::Image picture = qvhost::MakeSamplePicture(size.width, size.height);
+        const qvhost::Image picture = qvtesthost::MakeSamplePicture(size.width, size.height);
         in.textures_.push_back(qvhost::InputTexture::Create(picture));
         in.order_.push_back(0);
         if (motion == Motion::Shifted) {

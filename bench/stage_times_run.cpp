@@ -14,7 +14,7 @@
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 
 namespace qvbench {
 
@@ -88,8 +88,8 @@ int RunStages(const Options& opt, std::vector<StageFigures>* figures) {
             figures->push_back(StageFigures{size, scene, {}});
             continue;
         }
-        qvhost::PassTimes ms{};
-        if (!figures->empty() && qvhost::ParsePassTimesLine(line, &ms))
+        qvtesthost::PassTimes ms{};
+        if (!figures->empty() && qvtesthost::ParsePassTimesLine(line, &ms))
             figures->back().ms = ms;  // the last report of a size wins
     }
     if (figures->size() != StageSizes(opt).size() * Scenarios(opt).size()) return Fail("the per-stage run gave no figures");

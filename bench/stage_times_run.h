@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "bench/bench_options.h"
-#include "host/pass_times.h"
+#include "testhost/pass_times.h"
 
 namespace qvbench {
 
-constexpr int kStageCount = qvhost::kPassStageCount;
+constexpr int kStageCount = qvtesthost::kPassStageCount;
 
 struct StageFigures {
     Size size{};
     size_t scene = 0;  // index into Scenarios(opt)
-    qvhost::PassTimes ms{};  // average GPU milliseconds per frame
+    qvtesthost::PassTimes ms{};  // average GPU milliseconds per frame
     double Total() const;
 };
 

@@ -1,25 +1,9 @@
 #include "effects/imag_vantor.h"
 
 #include "effects/imag_vantor_shader.h"
-#include "platform/ffgl_registration.h"
 
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
-
-// The plug-in version comes from the CMake project version.
-#if !defined(QV_VERSION_MAJOR) || !defined(QV_VERSION_MINOR)
-#error "QV_VERSION_MAJOR and QV_VERSION_MINOR come from the project version in CMakeLists.txt"
-#endif
-
-namespace {
-
-CFFGLPlugin* CreateVantor() {
-    return new IMAG_Vantor();
-}
-
-const CFFGLPluginInfo g_registration(CreateVantor, "QVN7", "Quor Vantor", 2, 1, QV_VERSION_MAJOR, QV_VERSION_MINOR, FF_EFFECT, "", "");
-
-}  // namespace
 
 IMAG_Vantor::IMAG_Vantor() {
     AddParam(ParamOption::Create("Palette", {{"Crowd Heat"}, {"Thermal"}, {"Infra"}, {"Night"}}, 0));

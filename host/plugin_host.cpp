@@ -1,5 +1,6 @@
 #include "host/plugin_host.h"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -110,7 +111,29 @@ std::string ParameterInfo::Describe() const {
 // ---------------------------------------------------------------------------------------
 // PluginHost
 
+namespace {
+std::atomic<CallChecksFactory> gCallChecks{nullptr};
+const std::vector<std::string> kNoViolations;
+}  // namespace
+
+void InstallCallChecks(CallChecksFactory factory) { gCallChecks.store(factory); }
+
+PluginHost::PluginHost() {
+    const CallChecksFactory factory = gCallChecks.load();
+    if (factory != nullptr) checks_ = factory();
+}
+
 PluginHost::~PluginHost() { Unload(); }
+
+const std::vector<std::string>& PluginHost::Violations() const {
+    return checks_ ? checks_->Violations() : kNoViolations;
+}
+
+void PluginHost::ClearViolations() {
+    if (checks_) checks_->ClearViolations();
+}
+
+std::string PluginHost::ViolationReport() const { return checks_ ? checks_->Report() : std::string(); }
 
 bool PluginHost::Load(const std::string& path, std::string* error, bool initialise) {
     Unload();
@@ -162,10 +185,10 @@ void PluginHost::Unload() {
 
 FFMixed PluginHost::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) {
     if (plugMain_ == nullptr) return FFMixedFromUInt(FF_FAIL);
-    if (!stateChecks_) return plugMain_(code, input, instance);
-    contract_.Before();
+    if (!stateChecks_ || !checks_) return plugMain_(code, input, instance);
+    checks_->Before();
     const FFMixed result = plugMain_(code, input, instance);
-    contract_.After(FunctionCodeName(code));
+    checks_->After(FunctionCodeName(code));
     return result;
 }
 
@@ -179,10 +202,10 @@ FFMixed PluginHost::CallPointer(FFUInt32 code, const void* pointer, FFInstanceID
 
 void PluginHost::SetLogCallback(FFLogCallback callback) {
     if (setLogCallback_ == nullptr) return;
-    if (!stateChecks_) return setLogCallback_(callback);
-    contract_.Before();
+    if (!stateChecks_ || !checks_) return setLogCallback_(callback);
+    checks_->Before();
     setLogCallback_(callback);
-    contract_.After("SetLogCallback");
+    checks_->After("SetLogCallback");
 }
 
 bool PluginHost::Initialise() {

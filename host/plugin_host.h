@@ -1,8 +1,9 @@
-// A test host for FFGL 2 plug-ins: loads the shared library (dlopen with RTLD_NOW |
-// RTLD_LOCAL on Linux, LoadLibrary on Windows), finds plugMain and SetLogCallback, and
-// drives the plug-in with the calls and records an FFGL host uses. After EVERY call into
-// plugMain the host checks the GL context-state contract (host/gl_state_contract.h) when a
-// context is current and keeps the violations; tests assert that Violations() is empty.
+// An FFGL 2 host: loads the shared library (dlopen with RTLD_NOW | RTLD_LOCAL on Linux,
+// LoadLibrary on Windows), finds plugMain and SetLogCallback, and drives the plug-in with the
+// calls and records an FFGL host uses. Around EVERY call into plugMain it runs the call checks
+// installed for the process (InstallCallChecks) and keeps what they find: the test host
+// installs its GL context-state contract (testhost/gl_state_contract.h), so tests assert that
+// Violations() is empty; the filters that ship install none.
 //
 //     qvhost::PluginHost host;
 //     host.Load(QV_PLUGIN_PATH, &error);            // also initialises (code 34)
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_state_contract.h"
 #include "platform/ffgl.h"
 
 namespace qvhost {
@@ -45,9 +45,24 @@ struct ParameterInfo {
 // Human-readable name of a function code, e.g. "code 17 (process frame)".
 std::string FunctionCodeName(FFUInt32 code);
 
+// Checks run before and after every call into a plug-in, and what they found so far.
+class CallChecks {
+public:
+    virtual ~CallChecks() = default;
+    virtual void Before() = 0;
+    virtual void After(const std::string& what) = 0;  // `what`: the call, e.g. "code 17 (process frame)"
+    virtual const std::vector<std::string>& Violations() const = 0;
+    virtual void ClearViolations() = 0;
+    virtual std::string Report() const = 0;  // all violations, one per line
+};
+using CallChecksFactory = std::unique_ptr<CallChecks> (*)();
+
+// Every PluginHost made afterwards gets its own checks from `factory` (nullptr: none).
+void InstallCallChecks(CallChecksFactory factory);
+
 class PluginHost {
 public:
-    PluginHost() = default;
+    PluginHost();
     ~PluginHost();  // Unload()
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
@@ -63,7 +78,7 @@ public:
     bool Loaded() const { return plugMain_ != nullptr; }
     const std::string& Path() const { return path_; }
 
-    // Raw entry point: exactly one plugMain call, contract-checked. Use for bad input.
+    // Raw entry point: exactly one plugMain call, checked. Use for bad input.
     FFMixed Call(FFUInt32 code, FFMixed input, FFInstanceID instance = nullptr);
     FFMixed CallValue(FFUInt32 code, FFUInt32 value, FFInstanceID instance = nullptr);
     FFMixed CallPointer(FFUInt32 code, const void* pointer, FFInstanceID instance = nullptr);
@@ -90,16 +105,16 @@ public:
     // Code 18 with the viewport (0, 0, width, height). Null on failure (reason in *error).
     std::unique_ptr<PluginInstance> Instantiate(int width, int height, std::string* error = nullptr);
 
-    // Whether every call is followed by the context-state contract check (on by default). A
+    // Whether every call is wrapped in the installed checks (on by default). A
     // host that only drives the plug-in turns it off: the check costs time, and with it off
     // calls on different instances share no state of this object and may come from several
     // threads at once.
     void SetStateChecks(bool on) { stateChecks_ = on; }
 
-    // Contract violations found after calls so far (each names the call and the state).
-    const std::vector<std::string>& Violations() const { return contract_.Violations(); }
-    void ClearViolations() { contract_.ClearViolations(); }
-    std::string ViolationReport() const { return contract_.Report(); }
+    // Violations the checks found after calls so far (each names the call and the state).
+    const std::vector<std::string>& Violations() const;
+    void ClearViolations();
+    std::string ViolationReport() const;
 
 private:
     void* library_ = nullptr;
@@ -108,7 +123,7 @@ private:
     bool initialised_ = false;
     bool stateChecks_ = true;
     std::string path_;
-    GlStateContract contract_;
+    std::unique_ptr<CallChecks> checks_;
 };
 
 // One instance made by PluginHost::Instantiate. The host must outlive it; the destructor

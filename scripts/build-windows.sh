@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 plug-in build-windows/QuorVantor.dll, the frei0r filter
-# build-windows/tools/frei0r/quor_vantor.dll (and our Windows test hosts qv-winhost.exe and
+# build-windows/frei0r/quor_vantor.dll (and our Windows test hosts qv-winhost.exe and
 # qv-frei0r-drive.exe) with Debian's mingw-w64.
 #
 # Installs what is missing (mingw-w64 with the posix thread model, dpkg-dev for unpacking
@@ -9,7 +9,8 @@
 # GLEW_STATIC and caches it under build-windows/_deps, then configures the same CMake tree
 # with cmake/mingw-w64-x86_64.cmake and builds it (through ccache when it is installed). The
 # plug-in exports exactly plugMain and SetLogCallback, the filter exactly the frei0r entry
-# points, and both import only Windows system DLLs and opengl32 (checked at the end).
+# points, both import only Windows system DLLs and opengl32 and neither carries the test host
+# (checked at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -114,6 +115,11 @@ scripts/check-windows-dll.sh "$build/QuorVantor.dll" "plugMain SetLogCallback" \
   "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*"
 # The filter goes into an editor's folder beside DLLs of other versions: Windows' own and
 # OpenGL only.
-scripts/check-windows-dll.sh "$build/tools/frei0r/quor_vantor.dll" \
+scripts/check-windows-dll.sh "$build/frei0r/quor_vantor.dll" \
   "f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2" \
   "kernel32.dll user32.dll gdi32.dll msvcrt.dll opengl32.dll"
+# Neither DLL carries the test host (testhost/): its whole symbol table, as on Linux.
+for dll in "$build/QuorVantor.dll" "$build/frei0r/quor_vantor.dll"; do
+  cmake -DNM=x86_64-w64-mingw32-nm -DLIBRARY="$dll" -P "$root/tests/check_no_test_host.cmake"
+  echo "check-no-test-host: $(basename "$dll") carries none of the test host"
+done

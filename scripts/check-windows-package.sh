@@ -27,8 +27,8 @@ expected=$(tr ' ' '\n' <<<"$expected" | sed '/^$/d' | sort | tr '\n' ' ')
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected exactly \"$expected\""
 unzip -p "$archive" QuorVantor.dll | cmp -s - build-windows/QuorVantor.dll ||
   fail "QuorVantor.dll in $archive is not build-windows/QuorVantor.dll"
-unzip -p "$archive" quor_vantor.dll | cmp -s - build-windows/tools/frei0r/quor_vantor.dll ||
-  fail "quor_vantor.dll in $archive is not build-windows/tools/frei0r/quor_vantor.dll"
+unzip -p "$archive" quor_vantor.dll | cmp -s - build-windows/frei0r/quor_vantor.dll ||
+  fail "quor_vantor.dll in $archive is not build-windows/frei0r/quor_vantor.dll"
 if [ -d packaging/editors ]; then
   for entry in $entries; do
     case $entry in kdenlive/* | shotcut/*)

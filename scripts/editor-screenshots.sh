@@ -16,7 +16,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$(nproc)" --target quor_vantor qv-frei0r-frames
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export FREI0R_PATH=$root/build/tools/frei0r:/usr/lib/frei0r-1
+export FREI0R_PATH=$root/build/frei0r:/usr/lib/frei0r-1
 width=320 height=240 frames=250 fps=25
 mkdir -p "$work/clip"
 build/tests/frei0r/qv-frei0r-frames sample "$work/clip" $width $height $frames $fps

@@ -16,7 +16,7 @@ packages="libglew2.2 libegl1 libopengl0 libglx0 libegl-mesa0 libgl1-mesa-dri"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package-linux: no project version in build/CMakeCache.txt" >&2; exit 1; }
-for f in build/tools/frei0r/quor_vantor.so build/QuorVantor.so; do
+for f in build/frei0r/quor_vantor.so build/QuorVantor.so; do
   [ -f "$f" ] || { echo "package-linux: $f is missing (build first: scripts/test.sh)" >&2; exit 1; }
 done
 
@@ -25,7 +25,7 @@ archive=$root/dist/$name.tar.gz
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-strip --strip-debug -o "$stage/$name/quor_vantor.so" build/tools/frei0r/quor_vantor.so
+strip --strip-debug -o "$stage/$name/quor_vantor.so" build/frei0r/quor_vantor.so
 strip --strip-debug -o "$stage/$name/QuorVantor.so" build/QuorVantor.so
 sed -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" packaging/linux/README.txt > "$stage/$name/README.txt"
 cp LICENSE "$stage/$name/LICENSE.txt"

@@ -25,7 +25,7 @@ archive=$root/dist/$name.zip
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$root/build-windows/QuorVantor.dll" "$stage/QuorVantor.dll"
-cp "$root/build-windows/tools/frei0r/quor_vantor.dll" "$stage/quor_vantor.dll"
+cp "$root/build-windows/frei0r/quor_vantor.dll" "$stage/quor_vantor.dll"
 editors=$root/packaging/editors
 if [ -d "$editors" ]; then
   mkdir -p "$stage/kdenlive" "$stage/shotcut"

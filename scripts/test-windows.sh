@@ -8,7 +8,7 @@
 # Then the frei0r filter quor_vantor.dll: our MLT-like host qv-frei0r-drive.exe under Wine
 # against the same host on the Linux filter (equal frames, and its own checks), and a clean
 # failure where no OpenGL 4.1 context can be made, and which host it believes loaded it.
-# Its frames stay in build-windows/frei0r/.
+# Its frames stay in build-windows/frei0r-frames/.
 #
 # Installs wine64 and Xvfb when missing; skips (exit 0) with a message only when they cannot
 # be installed. Stops the X server and the Wine server it started. Frames and PNGs of both
@@ -105,16 +105,16 @@ fi
 # Windows filter under Wine and on the Linux filter; the frames must be equal byte for byte:
 # both reach the same Mesa llvmpipe (Wine's opengl32 through GLX, Linux through EGL) and the
 # CPU side is the same code, so nothing rounds differently.
-filter_dll=$root/build-windows/tools/frei0r/quor_vantor.dll
+filter_dll=$root/build-windows/frei0r/quor_vantor.dll
 drive_exe=$root/build-windows/tests/frei0r/qv-frei0r-drive.exe
 drive=$root/build/tests/frei0r/qv-frei0r-drive
-frames=$root/build-windows/frei0r
+frames=$root/build-windows/frei0r-frames
 rm -rf "$frames"
 mkdir -p "$frames/windows" "$frames/linux"
 echo "test-windows: qv-frei0r-drive under Wine on quor_vantor.dll"
 "$wine" "$(winpath "$drive_exe")" --filter "$(winpath "$filter_dll")" --out "$(winpath "$frames/windows")" || status=1
 echo "test-windows: qv-frei0r-drive on the Linux filter"
-"$drive" --filter build/tools/frei0r/quor_vantor.so --out "$frames/linux" || status=1
+"$drive" --filter build/frei0r/quor_vantor.so --out "$frames/linux" || status=1
 echo "test-windows: the Windows filter's frames against the Linux filter's"
 "$drive" compare "$frames/linux" "$frames/windows" 0 || status=1
 

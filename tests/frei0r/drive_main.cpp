@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/animated_sample.h"
-#include "host/pam_io.h"
+#include "testhost/animated_sample.h"
+#include "testhost/pam_io.h"
 #include "tests/threads/start_together.h"
-#include "tools/frei0r/frei0r_library.h"
+#include "frei0r/frei0r_library.h"
 
 #if defined(_WIN32)
 #include "host/wgl_context.h"
@@ -198,7 +198,7 @@ public:
     // The frame of `time` in seconds: the sample performer at that frame number.
     Frame Update(f0r_instance_t instance, double time) {
         const qvhost::Image in =
-            qvhost::MakeAnimatedSample(kWidth, kHeight, static_cast<int>(std::lround(time * kFps)), kFps);
+            qvtesthost::MakeAnimatedSample(kWidth, kHeight, static_cast<int>(std::lround(time * kFps)), kFps);
         Frame out(in.rgba.size());
         api_.update(instance, time, reinterpret_cast<const uint32_t*>(in.rgba.data()),
                     reinterpret_cast<uint32_t*>(out.data()));
@@ -258,7 +258,7 @@ bool Save(const std::string& dir, const Case& c, const std::vector<Frame>& frame
         qvhost::Image image(kWidth, kHeight, qvhost::Alpha::Straight, qvhost::Origin::TopLeft);
         image.rgba = frames[n];
         std::string error;
-        if (!qvhost::WritePam(FramePath(dir, c, n), image, &error)) {
+        if (!qvtesthost::WritePam(FramePath(dir, c, n), image, &error)) {
             std::fprintf(stderr, "qv-frei0r-drive: %s\n", error.c_str());
             return false;
         }
@@ -346,7 +346,7 @@ int Compare(const std::string& a, const std::string& b, int tolerance) {
         for (size_t n = 0; n < c.times.size(); ++n) {
             qvhost::Image x, y;
             std::string error;
-            if (!qvhost::ReadPam(FramePath(a, c, n), &x, &error) || !qvhost::ReadPam(FramePath(b, c, n), &y, &error) ||
+            if (!qvtesthost::ReadPam(FramePath(a, c, n), &x, &error) || !qvtesthost::ReadPam(FramePath(b, c, n), &y, &error) ||
                 x.rgba.size() != y.rgba.size()) {
                 std::printf("%s frame %zu: %s\n", c.name, n, error.empty() ? "sizes differ" : error.c_str());
                 complete = false;

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/egl_context.h"
-#include "tools/frei0r/frei0r_library.h"
+#include "frei0r/frei0r_library.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ public:
     }
     // Sample frame `frame` at `time` (in whatever unit the case uses).
     std::vector<uint8_t> Frame(int frame, double time) {
-        const qvhost::Image in = qvhost::MakeAnimatedSample(width_, height_, frame, 25.0);
+        const qvhost::Image in = qvtesthost::MakeAnimatedSample(width_, height_, frame, 25.0);
         std::vector<uint8_t> out(in.rgba.size());
         Filter().update(handle_, time, reinterpret_cast<const uint32_t*>(in.rgba.data()),
                         reinterpret_cast<uint32_t*>(out.data()));
@@ -207,7 +207,7 @@ TEST(Frei0rFilter, OneInstanceFromTwoThreadsAtOnceDrawsEveryFrame) {
     int passedThrough[2] = {0, 0};
     auto run = [&](int t) {
         for (int n = 0; n < 4; ++n) {
-            const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, n + 10 * t, 25.0);
+            const qvhost::Image in = qvtesthost::MakeAnimatedSample(kWidth, kHeight, n + 10 * t, 25.0);
             std::vector<uint8_t> out(in.rgba.size());
             Filter().update(shared.Handle(), n / 25.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
                             reinterpret_cast<uint32_t*>(out.data()));

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/image.h"
-#include "host/png_io.h"
+#include "testhost/png_io.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int Sample(char** argv) {
     const double fps = std::atof(argv[4]);
     for (int n = 0; n < frames; ++n) {
         std::string error;
-        if (!qvhost::WritePng(Frame(dir, "%04d.png", n), qvhost::MakeAnimatedSample(width, height, n, fps), &error)) {
+        if (!qvtesthost::WritePng(Frame(dir, "%04d.png", n), qvtesthost::MakeAnimatedSample(width, height, n, fps), &error)) {
             std::fprintf(stderr, "qv-frei0r-frames: %s\n", error.c_str());
             return 1;
         }
@@ -48,7 +48,7 @@ int Compare(char** argv) {
         qvhost::Image a, b;
         std::string error;
         const std::string pathA = Frame(argv[0], argv[1], n), pathB = Frame(argv[2], argv[3], n);
-        if (!qvhost::ReadPng(pathA, &a, &error) || !qvhost::ReadPng(pathB, &b, &error)) {
+        if (!qvtesthost::ReadPng(pathA, &a, &error) || !qvtesthost::ReadPng(pathB, &b, &error)) {
             std::printf("frame %d: %s\n", n, error.c_str());
             ok = false;
             continue;
@@ -79,7 +79,7 @@ int Equal(const std::string& dirA, const std::string& patternA, int a, const std
           const std::string& patternB, int b) {
     qvhost::Image x, y;
     std::string error;
-    if (!qvhost::ReadPng(Frame(dirA, patternA, a), &x, &error) || !qvhost::ReadPng(Frame(dirB, patternB, b), &y, &error)) {
+    if (!qvtesthost::ReadPng(Frame(dirA, patternA, a), &x, &error) || !qvtesthost::ReadPng(Frame(dirB, patternB, b), &y, &error)) {
         std::printf("%s\n", error.c_str());
         return -1;
     }

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
-#include "tools/frei0r/frei0r_library.h"
+#include "testhost/animated_sample.h"
+#include "frei0r/frei0r_library.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ Frames RunFilter(const qvfrei0r::Frei0rApi& api, const HostBinding* host) {
     double grain = 0.6;
     api.set(instance, &grain, kGrain);
     for (int n = 0; n < kFrames; ++n) {
-        const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, n, 25.0);
+        const qvhost::Image in = qvtesthost::MakeAnimatedSample(kWidth, kHeight, n, 25.0);
         std::vector<uint8_t> out(in.rgba.size());
         api.update(instance, n / 25.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
                    reinterpret_cast<uint32_t*>(out.data()));

@@ -34,9 +34,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/image.h"
-#include "host/png_io.h"
+#include "testhost/png_io.h"
 
 extern "C" {
 #include <frei0r.h>
@@ -81,7 +81,7 @@ struct Filter {
 };
 
 bool DrawOne(const Filter& filter, f0r_instance_t instance, int frame) {
-    const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, frame, 25.0);
+    const qvhost::Image in = qvtesthost::MakeAnimatedSample(kWidth, kHeight, frame, 25.0);
     std::vector<uint8_t> out(in.rgba.size(), 0);
     filter.update(instance, frame / 25.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
                   reinterpret_cast<uint32_t*>(out.data()));
@@ -99,7 +99,7 @@ void Measure(long* threads, long* rssKb) {
 }
 
 std::vector<uint8_t> Frame(const Filter& filter, f0r_instance_t instance, int frame) {
-    const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, frame, 25.0);
+    const qvhost::Image in = qvtesthost::MakeAnimatedSample(kWidth, kHeight, frame, 25.0);
     std::vector<uint8_t> out(in.rgba.size(), 0);
     filter.update(instance, frame / 25.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
                   reinterpret_cast<uint32_t*>(out.data()));
@@ -178,7 +178,7 @@ int Frames(const std::string& path, const std::string& inDir, const std::string&
         std::snprintf(name, sizeof name, "/%04d.png", n++);
         qvhost::Image in;
         std::string error;
-        if (!qvhost::ReadPng(inDir + name, &in, &error)) {
+        if (!qvtesthost::ReadPng(inDir + name, &in, &error)) {
             std::fprintf(stderr, "qv-frei0r-orders: %s\n", error.c_str());
             return 1;
         }
@@ -201,7 +201,7 @@ int Frames(const std::string& path, const std::string& inDir, const std::string&
         qvhost::Image out = in;
         filter.update(instance, std::atof(time.c_str()), reinterpret_cast<const uint32_t*>(in.rgba.data()),
                       reinterpret_cast<uint32_t*>(out.rgba.data()));
-        if (!qvhost::WritePng(outDir + name, out, &error)) {
+        if (!qvtesthost::WritePng(outDir + name, out, &error)) {
             std::fprintf(stderr, "qv-frei0r-orders: %s\n", error.c_str());
             return 1;
         }

@@ -1,5 +1,5 @@
 // qv-frei0r-host-program: which program the filter believes has loaded it
-// (tools/frei0r/host_program.h), after loading the given libraries as that program would have
+// (frei0r/host_program.h), after loading the given libraries as that program would have
 // them in its process. Prints the name. scripts/test-windows.sh runs it under Wine with stand-in
 // DLLs named as MLT's, GStreamer's and ffmpeg's Windows builds name theirs.
 //   qv-frei0r-host-program [LIBRARY...]
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/shared_library.h"
-#include "tools/frei0r/host_program.h"
+#include "frei0r/host_program.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "tools/frei0r/host_time.h"
+#include "frei0r/host_time.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
-#include "host/crash_backtrace.h"
+#include "testhost/animated_sample.h"
+#include "testhost/crash_backtrace.h"
 #include "tests/threads/start_together.h"
-#include "tools/frei0r/frei0r_library.h"
+#include "frei0r/frei0r_library.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ Frames RunSequence(const qvfrei0r::Frei0rApi& api, int s, int frames) {
     api.set(instance, &debris, 12);
     api.set(instance, &blur, 1);
     for (int n = 0; n < frames; ++n) {
-        const qvhost::Image in = qvhost::MakeAnimatedSample(kWidth, kHeight, n + 10 * s, 25.0);
+        const qvhost::Image in = qvtesthost::MakeAnimatedSample(kWidth, kHeight, n + 10 * s, 25.0);
         std::vector<uint8_t> result(in.rgba.size());
         // Sequence 1 in milliseconds, as ffmpeg counts.
         const double time = s == 0 ? n / 25.0 : n * 40.0;
@@ -51,7 +51,7 @@ Frames RunSequence(const qvfrei0r::Frei0rApi& api, int s, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qvhost::InstallCrashBacktrace();
+    qvtesthost::InstallCrashBacktrace();
     int frames = 6;
     std::string path = QV_FREI0R_PATH;
     for (int i = 1; i + 1 < argc; i += 2) {

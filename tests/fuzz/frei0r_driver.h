@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/frei0r/frei0r_library.h"
+#include "frei0r/frei0r_library.h"
 
 namespace qvfuzz {
 

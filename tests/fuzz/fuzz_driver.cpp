@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "host/egl_context.h"
-#include "host/format_texture.h"
-#include "host/gl_census.h"
+#include "testhost/format_texture.h"
+#include "testhost/gl_census.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
 #include "platform/ffgl.h"
@@ -107,7 +107,7 @@ struct Driver::State {
     qvhost::HeadlessGL gl;
     qvhost::PluginHost& host = KeptHost();
     std::unique_ptr<qvhost::PluginInstance> anchor;
-    std::vector<qvhost::FormatTexture> textures;  // the input choices that are real textures
+    std::vector<qvtesthost::FormatTexture> textures;  // the input choices that are real textures
     std::vector<qvhost::HostFramebuffer> targets;
     int baselineObjects = 0;
     uint64_t calls = 0;
@@ -353,22 +353,22 @@ bool Driver::Setup(const DriverOptions& options, std::string* error) {
         return false;
     s.host.SetLogCallback(nullptr);  // compile logs of refused sizes are not findings
 
-    const auto& formats = qvhost::InputFormats();
-    auto format = [&](const char* name) -> const qvhost::InputFormat& {
+    const auto& formats = qvtesthost::InputFormats();
+    auto format = [&](const char* name) -> const qvtesthost::InputFormat& {
         for (const auto& f : formats) {
             if (std::strcmp(f.name, name) == 0)
                 return f;
         }
         return formats.front();
     };
-    using qvhost::TexelPattern;
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_RGBA8"), 16, 16));
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_RGBA8"), 1, 1));
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_RGBA8"), 13, 9, 16, 16));
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_SRGB8_ALPHA8"), 16, 16));
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_RGBA16F"), 16, 16, 0, 0, TexelPattern::NonFinite));
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_RGBA32F"), 8, 8, 0, 0, TexelPattern::NonFinite));
-    s.textures.push_back(qvhost::FormatTexture::Create(format("GL_RGB8"), 5, 3));
+    using qvtesthost::TexelPattern;
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_RGBA8"), 16, 16));
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_RGBA8"), 1, 1));
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_RGBA8"), 13, 9, 16, 16));
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_SRGB8_ALPHA8"), 16, 16));
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_RGBA16F"), 16, 16, 0, 0, TexelPattern::NonFinite));
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_RGBA32F"), 8, 8, 0, 0, TexelPattern::NonFinite));
+    s.textures.push_back(qvtesthost::FormatTexture::Create(format("GL_RGB8"), 5, 3));
     s.targets.push_back(qvhost::HostFramebuffer::Create(16, 16));
     s.targets.push_back(qvhost::HostFramebuffer::Create(1, 1));
     s.targets.push_back(qvhost::HostFramebuffer::Create(64, 36));
@@ -392,7 +392,7 @@ bool Driver::Setup(const DriverOptions& options, std::string* error) {
         *error = "set-up broke the host contract:\n" + s.host.ViolationReport();
         return false;
     }
-    s.baselineObjects = options.checkObjects ? qvhost::CountLiveGLObjects() : 0;
+    s.baselineObjects = options.checkObjects ? qvtesthost::CountLiveGLObjects() : 0;
     return true;
 }
 
@@ -415,7 +415,7 @@ std::string Driver::Run(const uint8_t* data, size_t size) {
         s.live[slot] = false;
     }
     if (s.finding.empty() && s.options.checkObjects) {
-        const int objects = qvhost::CountLiveGLObjects();
+        const int objects = qvtesthost::CountLiveGLObjects();
         if (objects != s.baselineObjects)
             s.finding = "GL objects alive after every instance of the input is gone: " + std::to_string(objects) +
                         " (before: " + std::to_string(s.baselineObjects) + ")";

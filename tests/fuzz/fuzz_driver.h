@@ -1,6 +1,6 @@
 // Turns bytes into a sequence of plugMain calls against the built plug-in, the way a
 // hostile or just careless host would make them, and reports the first call after which the
-// host's GL context is not in the state the plug-in received it in (host/gl_state_contract.h:
+// host's GL context is not in the state the plug-in received it in (testhost/gl_state_contract.h:
 // bindings, viewport, capabilities, pending GL errors), or after which the plug-in leaves GL
 // objects behind once every instance of the input is gone. Used by the libFuzzer harness and
 // by the corpus replay that runs in the ordinary test suite.

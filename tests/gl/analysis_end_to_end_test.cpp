@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/animated_sample.h"
-#include "host/sample_picture.h"
+#include "testhost/animated_sample.h"
+#include "testhost/sample_picture.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {
@@ -38,7 +38,7 @@ protected:
     }
     // Frame n of the animated sample at `fps`, with the host clock at n / fps; returns the output.
     qvhost::Image Frame(qvhost::PluginInstance& instance, int n, double fps) {
-        const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, n, fps);
+        const qvhost::Image picture = qvtesthost::MakeAnimatedSample(kW, kH, n, fps);
         auto input = qvhost::InputTexture::Create(picture);
         EXPECT_TRUE(instance.SetTime(n / fps));
         EXPECT_TRUE(instance.ProcessFrame(input, target_));
@@ -46,7 +46,7 @@ protected:
     }
     // The picture a host passed, as the plug-in sees it (premultiplied, bottom-left origin).
     static qvhost::Image Source(int n, double fps) {
-        return qvhost::ToGlLayout(qvhost::MakeAnimatedSample(kW, kH, n, fps));
+        return qvhost::ToGlLayout(qvtesthost::MakeAnimatedSample(kW, kH, n, fps));
     }
     // Largest channel difference at (x, y), bottom-left origin.
     static int Difference(const qvhost::Image& a, const qvhost::Image& b, int x, int y) {
@@ -65,7 +65,7 @@ TEST_F(AnalysisEndToEnd, MotionRevealShowsTheSourceWhereNothingMoves) {
     ASSERT_NE(instance, nullptr);
     const double fps = 30.0;
     // From 3 s the performer stands still: after the trail has faded the output is the source.
-    const int still = int(qvhost::kAnimatedSampleStillFrom * fps);
+    const int still = int(qvtesthost::kAnimatedSampleStillFrom * fps);
     qvhost::Image out;
     for (int n = still; n < still + 8; ++n)
         out = Frame(*instance, n, fps);
@@ -125,7 +125,7 @@ TEST_F(AnalysisEndToEnd, InertiaMovesThePictureOnlyWhileTheBodyMoves) {
 }
 
 TEST_F(AnalysisEndToEnd, PersonScopeShapesTheReliefAtTheSilhouette) {
-    const qvhost::Image picture = qvhost::MakeSamplePicture(kW, kH);
+    const qvhost::Image picture = qvtesthost::MakeSamplePicture(kW, kH);
     const qvhost::Image source = qvhost::ToGlLayout(picture);
     qvhost::Image out[2];
     const char* scopes[2] = {"Full Frame", "Person"};

@@ -9,13 +9,13 @@
 #include <limits>
 #include <vector>
 
-#include "host/animated_sample.h"
-#include "host/sample_picture.h"
+#include "testhost/animated_sample.h"
+#include "testhost/sample_picture.h"
 
 namespace {
 
 using qvhost::Image;
-using qvhost::MakeAnimatedSample;
+using qvtesthost::MakeAnimatedSample;
 
 constexpr int kW = 160, kH = 90;
 
@@ -66,8 +66,8 @@ TEST(AnimatedSample, SameArgumentsGiveTheSamePicture) {
 }
 
 TEST(AnimatedSample, StandsStillFromTheStillTimeAsTheStillSample) {
-    const int still = static_cast<int>(qvhost::kAnimatedSampleStillFrom * 25.0);
-    const Image reference = qvhost::MakeSamplePicture(kW, kH);
+    const int still = static_cast<int>(qvtesthost::kAnimatedSampleStillFrom * 25.0);
+    const Image reference = qvtesthost::MakeSamplePicture(kW, kH);
     for (int frame : {still, still + 1, still + 13, still + 500}) {
         EXPECT_EQ(MakeAnimatedSample(kW, kH, frame, 25.0).rgba, reference.rgba) << "frame " << frame;
     }

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tools/render/bitmap_font.h"
-#include "tools/render/contact_sheet.h"
+#include "media/bitmap_font.h"
+#include "media/contact_sheet.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(ContactSheetFrames, EvenlySpacedFirstAndLastIncluded) {
         {0, 12, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qvhost::ContactSheetFrames(c.frames, c.cells), c.expected) << c.frames << " frames, " << c.cells << " cells";
+        EXPECT_EQ(qvmedia::ContactSheetFrames(c.frames, c.cells), c.expected) << c.frames << " frames, " << c.cells << " cells";
 }
 
 // Frame i is a solid grey of level 4 * i, fully opaque.
@@ -49,18 +49,18 @@ int CellLevel(const Image& sheet, int k, int columns, int cw, int ch) {
 
 TEST(ContactSheet, GridOfTheChosenFramesWithOrWithoutLabels) {
     for (bool labels : {true, false}) {
-        qvhost::ContactSheetOptions options;
+        qvmedia::ContactSheetOptions options;
         options.cells = 6;
         options.columns = 3;
         options.cellWidth = 40;
         options.labels = labels;
         for (long expected : {61L, -1L}) {  // known length, then unknown (kept at a growing stride)
-            qvhost::ContactSheet sheet(options, expected);
+            qvmedia::ContactSheet sheet(options, expected);
             for (long i = 0; i < 61; ++i) sheet.Add(i, i / 10.0, Solid(80, 40, i));
             const Image out = sheet.Compose(61);
             ASSERT_EQ(out.width, 3 * 40 + 4 * 4) << expected;
             ASSERT_EQ(out.height, 2 * 20 + 3 * 4) << expected;
-            const std::vector<long> want = qvhost::ContactSheetFrames(61, 6);  // 0 12 24 36 48 60
+            const std::vector<long> want = qvmedia::ContactSheetFrames(61, 6);  // 0 12 24 36 48 60
             for (int k = 0; k < 6; ++k) {
                 const int level = CellLevel(out, k, 3, 40, 20);
                 EXPECT_NEAR(level, 4 * want[k], expected > 0 ? 0 : 8) << "cell " << k << ", length " << expected;
@@ -80,10 +80,10 @@ TEST(ContactSheet, GridOfTheChosenFramesWithOrWithoutLabels) {
 }
 
 TEST(ContactSheet, TransparencyShowsAsCheckerboard) {
-    qvhost::ContactSheetOptions options;
+    qvmedia::ContactSheetOptions options;
     options.cells = 1;
     options.cellWidth = 64;
-    qvhost::ContactSheet sheet(options, 1);
+    qvmedia::ContactSheet sheet(options, 1);
     sheet.Add(0, 0.0, Image(64, 32, qvhost::Alpha::Straight, qvhost::Origin::TopLeft));  // all transparent
     const Image out = sheet.Compose(1);
     const uint8_t a = out.At(4 + 20, 4 + 20)[0], b = out.At(4 + 28, 4 + 20)[0];
@@ -94,8 +94,8 @@ TEST(ContactSheet, TransparencyShowsAsCheckerboard) {
 TEST(BitmapFont, DrawsKnownGlyphsInsideTheirBox) {
     Image image(40, 10, qvhost::Alpha::Straight, qvhost::Origin::TopLeft);
     const uint8_t white[4] = {255, 255, 255, 255};
-    qvhost::DrawText(&image, 1, 1, "1.5 s", 1, white);
-    EXPECT_EQ(qvhost::TextWidth("1.5 s", 1), 29);
+    qvmedia::DrawText(&image, 1, 1, "1.5 s", 1, white);
+    EXPECT_EQ(qvmedia::TextWidth("1.5 s", 1), 29);
     int lit = 0, outside = 0;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 40; ++x) {

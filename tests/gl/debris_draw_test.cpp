@@ -33,11 +33,11 @@ protected:
     std::vector<float> DrawInto(DebrisSystem& system, int width, int height, int material, unsigned format = 0) {
         auto target = qvhost::HostFramebuffer::Create(width, height, format);
         target.BindForFrame();
-        const qvhost::HostBindings host = qvhost::CaptureHostBindings();
+        const qvtesthost::HostBindings host = qvtesthost::CaptureHostBindings();
         system.Draw(kDebrisMaterials[material], 1.0f / 60.0f, quad_, Viewport{0, 0, width, height});
         ExpectHostState("the debris draw pass", host);
         std::vector<float> pixels = target.ReadFloat();
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         return pixels;
     }
 
@@ -303,7 +303,7 @@ TEST_F(DebrisDraw, HostUniformBuffersNeitherReachTheDrawNorLoseTheirBindings) {
         EXPECT_EQ(target.ReadFloat(), plain) << binding.label;
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
         glDeleteBuffers(2, host);
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(DebrisDraw, WholeFrameMatchesItsStepsRunOneByOne) {
     for (const int material : {qvtest::kGasFire, qvtest::kSparks, qvtest::kGasFire, qvtest::kFragment}) {
         auto whole = qvhost::HostFramebuffer::Create(width, height, GL_RGBA32F);
         whole.BindForFrame();
-        const qvhost::HostBindings host = qvhost::CaptureHostBindings();
+        const qvtesthost::HostBindings host = qvtesthost::CaptureHostBindings();
         debris_.RunFrame(fields_, Controls(1.0f), kDebrisMaterials[material], quad_, viewport);
         ExpectHostState("a whole debris frame", host);
         const std::vector<float> wholePicture = whole.ReadFloat();
@@ -369,7 +369,7 @@ TEST_F(DebrisDraw, WholeFrameMatchesItsStepsRunOneByOne) {
         steps.Flip();
         steps.Draw(kDebrisMaterials[material], fields_.dt, quad_, viewport);
         EXPECT_EQ(wholePicture, oneByOne.ReadFloat()) << "material " << material;
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
 
         for (int row = 0; row < DebrisSystem::kRows; ++row)
             EXPECT_EQ(ReadFloats(debris_.StateRow(row, debris_.Current())), ReadFloats(steps.StateRow(row, steps.Current())))

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_census.h"
-#include "host/sample_picture.h"
+#include "testhost/gl_census.h"
+#include "testhost/sample_picture.h"
 #include "tests/case_names.h"
 #include "tests/gl/gl_fixture.h"
 
@@ -30,7 +30,7 @@ class DebrisEndToEnd : public qvtest::PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
-        input_ = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(kPicture.width, kPicture.height));
+        input_ = qvhost::InputTexture::Create(qvtesthost::MakeSamplePicture(kPicture.width, kPicture.height));
         ASSERT_TRUE(input_.Valid());
     }
     void TearDown() override {
@@ -122,7 +122,7 @@ TEST_F(DebrisEndToEnd, DebrisFrameWithoutPiecesShowsTheEffectOutput) {
 std::vector<qvhost::InputTexture> MovingInputs(Size size) {
     std::vector<qvhost::InputTexture> inputs;
     const int width = size.width, height = size.height;
-    const qvhost::Image base = qvhost::MakeSamplePicture(width, height);
+    const qvhost::Image base = qvtesthost::MakeSamplePicture(width, height);
     for (int shift = -4; shift <= 4; shift += 2) {
         qvhost::Image moved(width, height, base.alpha, base.origin);
         for (int y = 0; y < height; ++y)
@@ -137,8 +137,8 @@ std::vector<qvhost::InputTexture> MovingInputs(Size size) {
 
 // Cycles through every material while the input moves; checks pixels, objects and state.
 std::vector<uint8_t> CycleMaterials(qvhost::PluginInstance& instance, const std::vector<qvhost::InputTexture>& inputs,
-                                    int frames, qvhost::GLObjectChange* afterWarmUp = nullptr) {
-    qvhost::GLObjectWatch objects;
+                                    int frames, qvtesthost::GLObjectChange* afterWarmUp = nullptr) {
+    qvtesthost::GLObjectWatch objects;
     auto target = qvhost::HostFramebuffer::Create(inputs[0].Width(), inputs[0].Height());
     std::string error;
     for (int f = 0; f < frames; ++f) {
@@ -173,7 +173,7 @@ TEST_F(DebrisEndToEnd, SixHundredFramesOfCyclingMaterialsStayValidAndSteady) {
     const int before = qvtest::LiveGLObjects();
     auto instance = Make("Auto", 1.0f, kWide);
     ASSERT_NE(instance, nullptr);
-    qvhost::GLObjectChange afterWarmUp;
+    qvtesthost::GLObjectChange afterWarmUp;
     CycleMaterials(*instance, inputs, 600, &afterWarmUp);
     // Programs still building in the background at warm-up may drop their shader objects
     // when done; nothing may be made.

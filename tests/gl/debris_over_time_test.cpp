@@ -152,7 +152,7 @@ protected:
         auto target = qvhost::HostFramebuffer::Create(16, 16);
         target.BindForFrame();
         debris_.Draw(kDebrisMaterials[material], fields_.dt, quad_, Viewport{0, 0, 16, 16});
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         const std::vector<float> view = ReadFloats(debris_.View());
         std::vector<float> row(DebrisSystem::kPieces);
         for (int i = 0; i < DebrisSystem::kPieces; ++i)

@@ -350,10 +350,10 @@ TEST_F(MemoryTargets, LiveAsLongAsTheInstance) {
             }
         };
         frames(8);  // the copies of the main program are built once its state has held
-        qvhost::GLObjectWatch watch;
+        qvtesthost::GLObjectWatch watch;
         watch.Begin();
         frames(5);
-        const qvhost::GLObjectChange change = watch.End();
+        const qvtesthost::GLObjectChange change = watch.End();
         EXPECT_EQ(change.liveDelta, 0) << change.detail;
         EXPECT_LE(change.namesIssued, 0) << change.detail;
         instance->Deinstantiate();

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
-#include "host/format_texture.h"
+#include "testhost/animated_sample.h"
+#include "testhost/format_texture.h"
 #include "tests/case_names.h"
 #include "tests/gl/gl_fixture.h"
 
@@ -52,13 +52,13 @@ protected:
             ASSERT_TRUE(instance->SetParameterFromText(s.name, s.value, &error)) << error;
         }
         auto input =
-            qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, 0, kFps), 0, 0, nullptr, GL_RGBA16F);
+            qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kW, kH, 0, kFps), 0, 0, nullptr, GL_RGBA16F);
         auto target = qvhost::HostFramebuffer::Create(kW, kH, format);
         ASSERT_TRUE(input.Valid() && target.Valid());
         for (int f = 0; f < frames; ++f) {
-            ASSERT_TRUE(input.Upload(qvhost::MakeAnimatedSample(kW, kH, f, kFps)));
+            ASSERT_TRUE(input.Upload(qvtesthost::MakeAnimatedSample(kW, kH, f, kFps)));
             if (f == broken) {
-                ASSERT_TRUE(qvhost::BreakTexels(input));
+                ASSERT_TRUE(qvtesthost::BreakTexels(input));
             }
             instance->SetTime(f / kFps);
             ASSERT_TRUE(instance->ProcessFrame(input, target)) << "frame " << f;

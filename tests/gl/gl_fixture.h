@@ -11,8 +11,8 @@
 #include <string>
 
 #include "host/egl_context.h"
-#include "host/gl_census.h"
-#include "host/gl_state_contract.h"
+#include "testhost/gl_census.h"
+#include "testhost/gl_state_contract.h"
 #include "host/gl_textures.h"
 #include "host/image.h"
 #include "host/plugin_host.h"
@@ -37,7 +37,7 @@ inline qvhost::HeadlessGL::ContextId MainContext() {
 }
 
 // Number of live GL names of every kind among the first `range` names.
-inline int LiveGLObjects(GLuint range = 4096) { return qvhost::CountLiveGLObjects(range); }
+inline int LiveGLObjects(GLuint range = 4096) { return qvtesthost::CountLiveGLObjects(range); }
 
 // Makes the process context current and puts it in the default state a host hands over.
 class GLTest : public ::testing::Test {
@@ -47,16 +47,16 @@ protected:
         ASSERT_GE(context, 0);
         std::string error;
         ASSERT_TRUE(ProcessGL().MakeCurrent(context, &error)) << error;
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
     }
     // Whatever framebuffer and viewport the test bound last, nothing else may be left behind.
-    void TearDown() override { ExpectHostState("the end of the test", qvhost::CaptureHostBindings()); }
+    void TearDown() override { ExpectHostState("the end of the test", qvtesthost::CaptureHostBindings()); }
 
     // After every call into the core library the context must be back in the state a host
     // hands over (by default host framebuffer 0 and the zero viewport SetUp left).
-    static void ExpectHostState(const std::string& after, const qvhost::HostBindings& host = {}) {
+    static void ExpectHostState(const std::string& after, const qvtesthost::HostBindings& host = {}) {
         std::string report;
-        for (const std::string& line : qvhost::CheckContract(host, after))
+        for (const std::string& line : qvtesthost::CheckContract(host, after))
             report += line + "\n";
         EXPECT_TRUE(report.empty()) << report;
     }

@@ -19,7 +19,7 @@
 
 #include "effects/imag_vantor.h"
 #include "framework/fx_base.h"
-#include "host/gl_state_contract.h"
+#include "testhost/gl_state_contract.h"
 #include "platform/gl.h"
 #include "shaders/debris_atlas.h"
 #include "shaders/debris_bins.h"
@@ -218,7 +218,7 @@ TEST_P(GlslangDriver, CompilesAndLinksComposedProgram) {
     ASSERT_FALSE(program.vertex) << "vertex texts are linked with every fragment program";
     const std::string text = ProgramText(program.id);
 
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     ShaderProgram shader;
     // The framework's own passes pair with the quad vertex shader, effect programs with the effect's.

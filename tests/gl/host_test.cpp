@@ -14,12 +14,12 @@
 #include <string>
 
 #include "host/egl_context.h"
-#include "host/gl_state_contract.h"
+#include "testhost/gl_state_contract.h"
 #include "host/gl_textures.h"
 #include "host/image.h"
 #include "host/plugin_host.h"
-#include "host/png_io.h"
-#include "host/sample_picture.h"
+#include "testhost/png_io.h"
+#include "testhost/sample_picture.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
         ASSERT_NE(gl_, nullptr);
         std::string error;
         ASSERT_TRUE(gl_->MakeCurrent(context_, &error)) << error;
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
     }
 
     static qvhost::HeadlessGL* gl_;
@@ -109,7 +109,7 @@ TEST_F(HostGl, SecondContextIsSeparateAndSwitchable) {
 // Contract checker
 
 TEST_F(HostGl, ContractCleanStateHasNoViolation) {
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     EXPECT_TRUE(contract.After("nothing").empty()) << contract.Report();
 }
@@ -117,7 +117,7 @@ TEST_F(HostGl, ContractCleanStateHasNoViolation) {
 TEST_F(HostGl, ContractDetectsLeftBoundTextureOnAnyUnit) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_3D, texture);
@@ -126,7 +126,7 @@ TEST_F(HostGl, ContractDetectsLeftBoundTextureOnAnyUnit) {
     EXPECT_TRUE(AnyContains(found, "active texture unit is GL_TEXTURE5")) << Joined(found);
     EXPECT_EQ(contract.Violations().size(), found.size());
     // Repaired: the same fault is not reported again after the next call.
-    EXPECT_TRUE(qvhost::CheckContract(qvhost::CaptureHostBindings(), "next").empty());
+    EXPECT_TRUE(qvtesthost::CheckContract(qvtesthost::CaptureHostBindings(), "next").empty());
 
     // The last unit is scanned too (a fresh name: a texture keeps its first target).
     GLuint texture2d = 0;
@@ -161,7 +161,7 @@ TEST_F(HostGl, ContractDetectsProgramViewportAndFramebufferChanges) {
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     ASSERT_TRUE(linked);
 
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     glUseProgram(program);
     glViewport(1, 2, 3, 4);
@@ -189,7 +189,7 @@ TEST_F(HostGl, ContractDetectsFixedFunctionStateBindingsAndErrors) {
     glGenBuffers(1, &buffer);
     glGenSamplers(1, &sampler);
 
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -220,7 +220,7 @@ TEST_F(HostGl, ContractDetectsFixedFunctionStateBindingsAndErrors) {
     EXPECT_TRUE(AnyContains(found, "GL_UNIFORM_BUFFER")) << all;
     EXPECT_TRUE(AnyContains(found, "sampler " + std::to_string(sampler) + " left bound on unit 3")) << all;
     EXPECT_TRUE(AnyContains(found, "glGetError() = GL_INVALID_ENUM")) << all;
-    EXPECT_TRUE(qvhost::CheckContract(qvhost::CaptureHostBindings(), "after repair").empty());
+    EXPECT_TRUE(qvtesthost::CheckContract(qvtesthost::CaptureHostBindings(), "after repair").empty());
     glDeleteSamplers(1, &sampler);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vao);
@@ -228,7 +228,7 @@ TEST_F(HostGl, ContractDetectsFixedFunctionStateBindingsAndErrors) {
 
 TEST_F(HostGl, ContractBlamesPendingErrorOnEarlierCode) {
     glEnable(0xDEAD);  // error made before the call
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     const auto found = contract.After("code 20 (set time)");
     ASSERT_EQ(found.size(), 1u) << Joined(found);
@@ -272,9 +272,9 @@ TEST(HostPng, RoundTripIsExact) {
     const Image img = Gradient(37, 21);
     const std::string path = TempPath("roundtrip.png");
     std::string error;
-    ASSERT_TRUE(qvhost::WritePng(path, img, &error)) << error;
+    ASSERT_TRUE(qvtesthost::WritePng(path, img, &error)) << error;
     Image read;
-    ASSERT_TRUE(qvhost::ReadPng(path, &read, &error)) << error;
+    ASSERT_TRUE(qvtesthost::ReadPng(path, &read, &error)) << error;
     std::remove(path.c_str());
     EXPECT_EQ(read.width, 37);
     EXPECT_EQ(read.height, 21);
@@ -291,9 +291,9 @@ TEST(HostPng, WritesGlLayoutUprightAndStraight) {
     std::copy(blue, blue + 4, gl.At(0, 1));
     const std::string path = TempPath("gl.png");
     std::string error;
-    ASSERT_TRUE(qvhost::WritePng(path, gl, &error)) << error;
+    ASSERT_TRUE(qvtesthost::WritePng(path, gl, &error)) << error;
     Image read;
-    ASSERT_TRUE(qvhost::ReadPng(path, &read, &error)) << error;
+    ASSERT_TRUE(qvtesthost::ReadPng(path, &read, &error)) << error;
     std::remove(path.c_str());
     EXPECT_EQ(std::vector<uint8_t>(read.At(0, 0), read.At(0, 0) + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(std::vector<uint8_t>(read.At(0, 1), read.At(0, 1) + 4), (std::vector<uint8_t>{255, 0, 0, 128}));
@@ -302,20 +302,20 @@ TEST(HostPng, WritesGlLayoutUprightAndStraight) {
 TEST(HostPng, ReportsMissingAndInvalidFiles) {
     Image read;
     std::string error;
-    EXPECT_FALSE(qvhost::ReadPng(TempPath("does-not-exist.png"), &read, &error));
+    EXPECT_FALSE(qvtesthost::ReadPng(TempPath("does-not-exist.png"), &read, &error));
     EXPECT_NE(error.find("does-not-exist.png"), std::string::npos) << error;
     const std::string path = TempPath("not-a-png.png");
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("this is not a PNG file at all", f);
     std::fclose(f);
-    EXPECT_FALSE(qvhost::ReadPng(path, &read, &error));
+    EXPECT_FALSE(qvtesthost::ReadPng(path, &read, &error));
     std::remove(path.c_str());
 }
 
 TEST(HostSamplePicture, KeyedFigureOverTransparency) {
-    const Image a = qvhost::MakeSamplePicture(320, 180);
-    const Image b = qvhost::MakeSamplePicture(320, 180);
+    const Image a = qvtesthost::MakeSamplePicture(320, 180);
+    const Image b = qvtesthost::MakeSamplePicture(320, 180);
     ASSERT_EQ(a.rgba, b.rgba) << "must be deterministic";
     EXPECT_EQ(a.alpha, Alpha::Straight);
     EXPECT_EQ(a.origin, Origin::TopLeft);
@@ -358,7 +358,7 @@ TEST_F(HostGl, InputTextureHoldsPremultipliedPictureBottomLeft) {
     std::copy(topLeft, topLeft + 4, img.At(0, 0));
     std::copy(bottomLeft, bottomLeft + 4, img.At(0, 2));
     const uint8_t magenta[4] = {255, 0, 255, 255};
-    qvhost::GlStateContract contract;
+    qvtesthost::GlStateContract contract;
     contract.Before();
     qvhost::InputTexture tex = qvhost::InputTexture::Create(img, 8, 4, magenta);
     ASSERT_TRUE(tex.Valid());
@@ -440,7 +440,7 @@ TEST_F(HostGl, PluginSmokeTwoFramesWithoutViolations) {
     EXPECT_EQ(std::string(info->PluginUniqueID, 4), "QVN7");
     EXPECT_EQ(info->PluginType, FF_EFFECT);
 
-    const Image picture = qvhost::MakeSamplePicture(64, 36);
+    const Image picture = qvtesthost::MakeSamplePicture(64, 36);
     qvhost::InputTexture input = qvhost::InputTexture::Create(picture, 64, 64);
     qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(64, 36);
     ASSERT_TRUE(input.Valid() && target.Valid());

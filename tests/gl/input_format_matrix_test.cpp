@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/format_texture.h"
+#include "testhost/format_texture.h"
 #include "tests/case_names.h"
 #include "tests/gl/gl_fixture.h"
 
@@ -26,18 +26,18 @@ const MatrixCase kSizes[] = {
 };
 
 struct FormatCase {
-    qvhost::InputFormat format;
+    qvtesthost::InputFormat format;
     MatrixCase size;
-    qvhost::TexelPattern pattern;
+    qvtesthost::TexelPattern pattern;
 };
 
 std::vector<FormatCase> AllCases() {
     std::vector<FormatCase> cases;
-    for (const qvhost::InputFormat& f : qvhost::InputFormats()) {
+    for (const qvtesthost::InputFormat& f : qvtesthost::InputFormats()) {
         for (const MatrixCase& s : kSizes) {
-            cases.push_back({f, s, qvhost::TexelPattern::Ramp});
+            cases.push_back({f, s, qvtesthost::TexelPattern::Ramp});
             if (f.isFloat)
-                cases.push_back({f, s, qvhost::TexelPattern::NonFinite});
+                cases.push_back({f, s, qvtesthost::TexelPattern::NonFinite});
         }
     }
     return cases;
@@ -45,7 +45,7 @@ std::vector<FormatCase> AllCases() {
 
 std::string MatrixName(const ::testing::TestParamInfo<FormatCase>& info) {
     std::string name = std::string(info.param.format.name + 3) + "_" + info.param.size.what;
-    if (info.param.pattern == qvhost::TexelPattern::NonFinite)
+    if (info.param.pattern == qvtesthost::TexelPattern::NonFinite)
         name += "_NonFiniteTexels";
     return qvtest::CaseName(name);
 }
@@ -54,7 +54,7 @@ class InputFormatMatrix : public qvtest::PluginTest, public ::testing::WithParam
 
 TEST_P(InputFormatMatrix, FrameIsSound) {
     const FormatCase& c = GetParam();
-    auto input = qvhost::FormatTexture::Create(c.format, c.size.width, c.size.height, c.size.hwWidth,
+    auto input = qvtesthost::FormatTexture::Create(c.format, c.size.width, c.size.height, c.size.hwWidth,
                                                c.size.hwHeight, c.pattern);
     ASSERT_TRUE(input.Valid()) << c.format.name;
     const FFGLTextureStruct record = input.Record();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {
@@ -88,7 +88,7 @@ protected:
             std::string error;
             EXPECT_TRUE(run.instance->SetParameterFromText(name, value, &error)) << layer.label << ": " << error;
         }
-        run.input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(layer.width, layer.height, 0, kFps));
+        run.input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(layer.width, layer.height, 0, kFps));
         run.target = qvhost::HostFramebuffer::Create(layer.width, layer.height);
         return run;
     }
@@ -98,7 +98,7 @@ protected:
         if (!run.instance)
             return;
         const Layer& layer = *run.layer;
-        ASSERT_TRUE(run.input.Upload(qvhost::MakeAnimatedSample(layer.width, layer.height, k, kFps)));
+        ASSERT_TRUE(run.input.Upload(qvtesthost::MakeAnimatedSample(layer.width, layer.height, k, kFps)));
         ASSERT_TRUE(run.instance->SetTime(k / kFps));
         run.target.Clear(0, 0, 0, 0);
         ASSERT_TRUE(run.instance->ProcessFrame(run.input, run.target)) << layer.label << " frame " << k;

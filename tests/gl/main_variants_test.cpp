@@ -18,7 +18,7 @@
 #include "gl/binding_guards.h"
 #include "shaders/physics_shaders.h"
 #include "shell/program_cache.h"
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "tests/gl/analysis_support.h"
 #include "tests/gl/in_process_instance.h"
 
@@ -66,7 +66,7 @@ protected:
     // Frame n (or a fixed picture) of the animated sample through both; the largest channel
     // difference of the outputs.
     int FrameDifference(int n, int pictureFrame = -1, GLint wrap = GL_CLAMP_TO_EDGE) {
-        qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, pictureFrame < 0 ? n : pictureFrame, kFps);
+        qvhost::Image picture = qvtesthost::MakeAnimatedSample(kW, kH, pictureFrame < 0 ? n : pictureFrame, kFps);
         if (wrap == GL_REPEAT) {
             // A white first row and column: reads past the opposite edges would wrap onto them.
             for (int y = 0; y < kH; ++y)
@@ -231,7 +231,7 @@ TEST_F(MainVariants, OptionValuesBetweenElementsShareTheElementsCopy) {
 // host texture gives the same picture as one that clamps to its edge, also along the left and
 // bottom edges, where the blur's taps reach past the picture.
 TEST_F(MainVariants, RepeatingAndClampedInputsGiveTheSamePicture) {
-    qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, 20, kFps);
+    qvhost::Image picture = qvtesthost::MakeAnimatedSample(kW, kH, 20, kFps);
     // A white last row and column: reads past the left or bottom edge would wrap onto them.
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
@@ -335,7 +335,7 @@ TEST_F(SharedCopies, TwoLayersWithTheSameControlsBuildEachCopyOnce) {
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
     constexpr int kSmallW = 240, kSmallH = 8;
     auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
-    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    auto input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
     ProgramCache& cache = ProgramCache::Instance();
     const size_t entriesBefore = cache.EntryCount();
     // The entries `layers` instances hold once a new state's copies draw in all of them.
@@ -370,7 +370,7 @@ TEST_F(SharedCopies, DebrisUnderAnLfoGetsItsMaterialsCopy) {
         GTEST_SKIP() << "no parallel shader compile: the full program draws every frame";
     constexpr int kSmallW = 240, kSmallH = 8;
     auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
-    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    auto input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
     InProcessInstance instance(kSmallW, kSmallH);
     instance.Set("Material", 7.0f);  // "Gas Fire"
     std::string drawn;
@@ -409,7 +409,7 @@ TEST_F(MainVariantsEvening, EveryStateVisitedTwiceKeepsItsCopies) {
     ASSERT_NE(instance->Effect(), nullptr);
     instance->Set("Grain", 0.0f);
     auto target = qvhost::HostFramebuffer::Create(kSmallW, kSmallH);
-    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
+    auto input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kSmallW, kSmallH, 20, kFps));
     double time = 0.0;
     const auto frame = [&]() {
         instance->SetTime(time += 1.0 / 60.0);
@@ -502,7 +502,7 @@ TEST_F(InertiaReach, TilesSitOnAUnitNoEffectIsPromised) {
     InProcessInstance instance(kW, kH);
     ASSERT_NE(instance.Effect(), nullptr);
     auto target = qvhost::HostFramebuffer::Create(kW, kH);
-    auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, 5, kFps));
+    auto input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kW, kH, 5, kFps));
     instance.SetTime(0.5);
     ASSERT_TRUE(instance.Frame(input.Name(), kW, kH, target));
     const GLuint program = instance.Effect()->LastMainProgram();
@@ -532,7 +532,7 @@ TEST_F(InertiaReach, UnmarkedTilesAreExactlyWhereTheTapsGiveNoDisplacement) {
         instance.Set("Inertia", 2.0f);
         auto target = qvhost::HostFramebuffer::Create(16, 16);  // the rest of the viewport is clipped
         for (int n = 0; n < 30; ++n) {
-            const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, n, kFps);
+            const qvhost::Image picture = qvtesthost::MakeAnimatedSample(kW, kH, n, kFps);
             auto input = qvhost::InputTexture::Create(picture);
             instance.SetTime(n / kFps);
             ASSERT_TRUE(instance.Frame(input.Name(), kW, kH, target, size.width, size.height));
@@ -576,7 +576,7 @@ TEST_F(InertiaReach, CommandsDrawTheInertiaCopyExactlyWhileATileIsMarked) {
     bool sawMarked = false, sawNone = false;
     for (int n = 0; n < 40; ++n) {
         // Still for ten frames, then the sample moves.
-        const qvhost::Image picture = qvhost::MakeAnimatedSample(kW, kH, n < 10 ? 0 : n, kFps);
+        const qvhost::Image picture = qvtesthost::MakeAnimatedSample(kW, kH, n < 10 ? 0 : n, kFps);
         auto input = qvhost::InputTexture::Create(picture);
         instance.SetTime(n / kFps);
         ASSERT_TRUE(instance.Frame(input.Name(), kW, kH, target));
@@ -644,7 +644,7 @@ TEST_F(InertiaReach, TapsCopyHoldsTheDisplacementAndDrawsTheSamePictures) {
 
     int displacedTexels = 0;
     for (int n = 0; n < 30; ++n) {
-        auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, n, kFps));
+        auto input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kW, kH, n, kFps));
         copy.SetTime(n / kFps);
         physics.SetTime(n / kFps);
         // The two instances share one linked main program: its uniforms are read after each frame.
@@ -684,7 +684,7 @@ TEST_F(InertiaReach, TapsCopyHoldsTheDisplacementAndDrawsTheSamePictures) {
 TEST_F(InertiaReach, TapsCopyIsWrittenOnlyInFramesThatReadIt) {
     auto target = qvhost::HostFramebuffer::Create(kW, kH);
     auto frameAt = [&](InProcessInstance& instance, int n, int viewportWidth = 0, int viewportHeight = 0) {
-        auto input = qvhost::InputTexture::Create(qvhost::MakeAnimatedSample(kW, kH, n, kFps));
+        auto input = qvhost::InputTexture::Create(qvtesthost::MakeAnimatedSample(kW, kH, n, kFps));
         instance.SetTime(n / kFps);
         return instance.Frame(input.Name(), kW, kH, target, viewportWidth, viewportHeight);
     };

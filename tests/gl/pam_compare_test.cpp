@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "tools/crosscheck/cross_check.h"
-#include "host/pam_io.h"
+#include "testhost/pam_io.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ TEST(PamFiles, RoundTripKeepsBytesRowOrderAndAlphaConvention) {
         const qvhost::Image original = Gradient(5, 3, alpha, qvhost::Origin::BottomLeft);
         const std::string path = TempPath("qv_pam_round_trip.pam");
         std::string error;
-        ASSERT_TRUE(qvhost::WritePam(path, original, &error)) << error;
+        ASSERT_TRUE(qvtesthost::WritePam(path, original, &error)) << error;
         qvhost::Image back;
-        ASSERT_TRUE(qvhost::ReadPam(path, &back, &error)) << error;
+        ASSERT_TRUE(qvtesthost::ReadPam(path, &back, &error)) << error;
         EXPECT_EQ(back.alpha, alpha);
         EXPECT_EQ(back.origin, qvhost::Origin::TopLeft);
         const qvhost::Image expected = qvhost::Converted(original, alpha, qvhost::Origin::TopLeft);
@@ -62,34 +62,34 @@ TEST(PamFiles, BrokenFilesAreRefused) {
         std::ofstream(path, std::ios::binary) << c.content;
         qvhost::Image image;
         std::string error;
-        EXPECT_FALSE(qvhost::ReadPam(path, &image, &error)) << c.name;
+        EXPECT_FALSE(qvtesthost::ReadPam(path, &image, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
     std::remove(path.c_str());
     qvhost::Image image;
     std::string error;
-    EXPECT_FALSE(qvhost::ReadPam(TempPath("qv_pam_missing.pam"), &image, &error));
+    EXPECT_FALSE(qvtesthost::ReadPam(TempPath("qv_pam_missing.pam"), &image, &error));
 }
 
 TEST(FrameComparison, CountsEveryValueBeyondTheTolerance) {
     const qvhost::Image a = Gradient(4, 4, qvhost::Alpha::Premultiplied, qvhost::Origin::BottomLeft);
     qvhost::Image b = a;
     size_t over = 99;
-    EXPECT_EQ(qvhost::CompareFrames(a, b, 1, &over), 0);
+    EXPECT_EQ(qvcrosscheck::CompareFrames(a, b, 1, &over), 0);
     EXPECT_EQ(over, 0u);
 
     b.At(1, 1)[0] = static_cast<uint8_t>(b.At(1, 1)[0] + 1);  // one step: within tolerance
     b.At(2, 3)[3] = static_cast<uint8_t>(b.At(2, 3)[3] - 2);  // two steps: beyond
     b.At(0, 0)[2] = static_cast<uint8_t>(b.At(0, 0)[2] + 9);
-    EXPECT_EQ(qvhost::CompareFrames(a, b, 1, &over), 9);
+    EXPECT_EQ(qvcrosscheck::CompareFrames(a, b, 1, &over), 9);
     EXPECT_EQ(over, 2u);
 
     // The same frame stored top row first compares equal to the bottom-first original.
     const qvhost::Image flipped = qvhost::Converted(a, a.alpha, qvhost::Origin::TopLeft);
-    EXPECT_EQ(qvhost::CompareFrames(a, flipped, 0, &over), 0);
+    EXPECT_EQ(qvcrosscheck::CompareFrames(a, flipped, 0, &over), 0);
 
     const qvhost::Image smaller = Gradient(4, 3, qvhost::Alpha::Premultiplied, qvhost::Origin::BottomLeft);
-    EXPECT_EQ(qvhost::CompareFrames(a, smaller, 1, &over), -1);
+    EXPECT_EQ(qvcrosscheck::CompareFrames(a, smaller, 1, &over), -1);
 }
 
 }  // namespace

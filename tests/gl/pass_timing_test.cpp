@@ -105,7 +105,7 @@ TEST_F(PassTimingOn, SecondContextLeavesNoError) {
         const auto other = gl.CreateContext(&error);
         ASSERT_GE(other, 0) << error;
         ASSERT_TRUE(gl.MakeCurrent(other, &error)) << error;
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         {
             auto second = Instantiate(64, 36);
             ASSERT_NE(second, nullptr);
@@ -154,12 +154,12 @@ TEST_F(PassTimingOff, UnsetAtLoadStaysOffWhenSetLater) {
     HostFrame host;
     double time = 16.0;
     host.Render(*instance, 8, time);  // a second: the main program's copies are built by then
-    qvhost::GLObjectWatch watch;
+    qvtesthost::GLObjectWatch watch;
     watch.Begin();
     testing::internal::CaptureStderr();
     host.Render(*instance, 31, time);
     const std::string text = testing::internal::GetCapturedStderr();
-    const qvhost::GLObjectChange change = watch.End();
+    const qvtesthost::GLObjectChange change = watch.End();
     unsetenv("FX_PASS_TIMES");
     EXPECT_EQ(text.find("passes ms"), std::string::npos) << text;
     EXPECT_EQ(change.detail.find("query"), std::string::npos) << change.detail;

@@ -34,10 +34,10 @@ TEST_F(QuickStartRender, DrawsTheVisiblePartOfTheInputAndLeavesTheStateAlone) {
         ProcessOpenGLStruct frame{1, inputs, target.Framebuffer()};
 
         target.BindForFrame();
-        const qvhost::HostBindings bindings = qvhost::CaptureHostBindings();
+        const qvtesthost::HostBindings bindings = qvtesthost::CaptureHostBindings();
         ASSERT_EQ(effect.SetFloatParameter(0, 0.5f), FF_SUCCESS);
         EXPECT_EQ(effect.ProcessOpenGL(&frame), FF_SUCCESS);
-        EXPECT_TRUE(qvhost::CheckContract(bindings, "quick-start frame").empty());
+        EXPECT_TRUE(qvtesthost::CheckContract(bindings, "quick-start frame").empty());
         EXPECT_EQ(effect.GetClock().frame, 1);
 
         const auto pixels = target.ReadRGBA8();
@@ -48,7 +48,7 @@ TEST_F(QuickStartRender, DrawsTheVisiblePartOfTheInputAndLeavesTheStateAlone) {
 
         ProcessOpenGLStruct empty{0, nullptr, target.Framebuffer()};
         EXPECT_EQ(effect.ProcessOpenGL(&empty), FF_FAIL);
-        EXPECT_TRUE(qvhost::CheckContract(bindings, "quick-start frame without input").empty());
+        EXPECT_TRUE(qvtesthost::CheckContract(bindings, "quick-start frame without input").empty());
         effect.DeInitGL();
     }
     EXPECT_EQ(qvtest::LiveGLObjects(), before);

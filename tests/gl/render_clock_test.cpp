@@ -4,15 +4,15 @@
 // documented. CPU only.
 #include <gtest/gtest.h>
 
-#include "tools/render/ffmpeg_pipe.h"
-#include "tools/render/render_session.h"
+#include "media/ffmpeg_pipe.h"
+#include "media/render_session.h"
 
 namespace {
 
 TEST(HostClock, TimeAndBarPhaseFollowFrameRateAndTempo) {
     struct Case {
         long frame;
-        qvhost::FrameRate rate;
+        qvmedia::FrameRate rate;
         float bpm;
         double seconds;
         float phase;
@@ -26,26 +26,26 @@ TEST(HostClock, TimeAndBarPhaseFollowFrameRateAndTempo) {
         {30000, {30000, 1001}, 120.0f, 1001.0, 0.5f},  // 1001 s = 500.5 bars
     };
     for (const Case& c : cases) {
-        const qvhost::HostClock clock = qvhost::HostClockAt(c.frame, c.rate, c.bpm);
+        const qvhost::HostClock clock = qvmedia::HostClockAt(c.frame, c.rate, c.bpm);
         EXPECT_DOUBLE_EQ(clock.seconds, c.seconds) << "frame " << c.frame;
         EXPECT_NEAR(clock.barPhase, c.phase, 1e-4) << "frame " << c.frame;
     }
     for (long frame = 0; frame < 1000; ++frame) {
-        const float phase = qvhost::HostClockAt(frame, {30000, 1001}, 133.0f).barPhase;
+        const float phase = qvmedia::HostClockAt(frame, {30000, 1001}, 133.0f).barPhase;
         ASSERT_GE(phase, 0.0f);
         ASSERT_LT(phase, 1.0f);
     }
 }
 
 TEST(ControlRamp, RunsFromEndToEndAndStepsThroughOptions) {
-    qvhost::ControlRamp linear;
+    qvmedia::ControlRamp linear;
     linear.from = 0.2f;
     linear.to = 1.0f;
     EXPECT_FLOAT_EQ(linear.At(0, 5), 0.2f);
     EXPECT_FLOAT_EQ(linear.At(2, 5), 0.6f);
     EXPECT_FLOAT_EQ(linear.At(4, 5), 1.0f);
     EXPECT_FLOAT_EQ(linear.At(0, 1), 1.0f) << "a one-frame clip shows the end value";
-    qvhost::ControlRamp option;
+    qvmedia::ControlRamp option;
     option.from = 0;
     option.to = 3;
     option.steps = {0, 1, 2, 3};
@@ -57,12 +57,12 @@ TEST(ControlRamp, RunsFromEndToEndAndStepsThroughOptions) {
     palette.elementNames = {"Crowd Heat", "Thermal", "Infra", "Night"};
     palette.elementValues = {0, 1, 2, 3};
     float value = -1;
-    EXPECT_TRUE(qvhost::ResolveControlValue(palette, "night", &value));
+    EXPECT_TRUE(qvmedia::ResolveControlValue(palette, "night", &value));
     EXPECT_FLOAT_EQ(value, 3);
-    EXPECT_TRUE(qvhost::ResolveControlValue(palette, "1", &value));
+    EXPECT_TRUE(qvmedia::ResolveControlValue(palette, "1", &value));
     EXPECT_FLOAT_EQ(value, 1);
-    EXPECT_FALSE(qvhost::ResolveControlValue(palette, "Sepia", &value));
-    EXPECT_FALSE(qvhost::ResolveControlValue(palette, "nan", &value));
+    EXPECT_FALSE(qvmedia::ResolveControlValue(palette, "Sepia", &value));
+    EXPECT_FALSE(qvmedia::ResolveControlValue(palette, "nan", &value));
 }
 
 TEST(RenderTexts, FrameRatesAndParameterSettings) {
@@ -75,8 +75,8 @@ TEST(RenderTexts, FrameRatesAndParameterSettings) {
                               {"12.5", true, 12500, 1000}, {"23.976", true, 24000, 1001}, {"0", false, 0, 0},          {"-3", false, 0, 0},
                               {"abc", false, 0, 0},        {"nan", false, 0, 0},        {"inf", false, 0, 0}};
     for (const RateCase& c : rates) {
-        qvhost::FrameRate rate;
-        EXPECT_EQ(qvhost::ParseFrameRate(c.text, &rate), c.ok) << c.text;
+        qvmedia::FrameRate rate;
+        EXPECT_EQ(qvmedia::ParseFrameRate(c.text, &rate), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(rate.num, c.num) << c.text;
             EXPECT_EQ(rate.den, c.den) << c.text;
@@ -97,19 +97,19 @@ TEST(RenderTexts, FrameRatesAndParameterSettings) {
         {"=3", false, false, "", "", ""},
     };
     for (const ParamCase& c : params) {
-        qvhost::ParamSetting s;
+        qvmedia::ParamSetting s;
         std::string error;
-        EXPECT_EQ(qvhost::ParseParamSetting(c.text, &s, &error), c.ok) << c.text;
+        EXPECT_EQ(qvmedia::ParseParamSetting(c.text, &s, &error), c.ok) << c.text;
         if (!c.ok) continue;
         EXPECT_EQ(s.ramp, c.ramp) << c.text;
         EXPECT_EQ(s.name, c.name);
         EXPECT_EQ(s.from, c.from);
         EXPECT_EQ(s.to, c.to);
     }
-    EXPECT_TRUE(qvhost::IsSequencePattern("shots/img_%04d.png"));
-    EXPECT_TRUE(qvhost::IsSequencePattern("img_%d.png"));
-    EXPECT_FALSE(qvhost::IsSequencePattern("100%.png"));
-    EXPECT_FALSE(qvhost::IsSequencePattern("clip.mp4"));
+    EXPECT_TRUE(qvmedia::IsSequencePattern("shots/img_%04d.png"));
+    EXPECT_TRUE(qvmedia::IsSequencePattern("img_%d.png"));
+    EXPECT_FALSE(qvmedia::IsSequencePattern("100%.png"));
+    EXPECT_FALSE(qvmedia::IsSequencePattern("clip.mp4"));
 }
 
 }  // namespace

@@ -19,25 +19,25 @@
 #include <vector>
 
 #include "gl_fixture.h"
-#include "tools/render/ffmpeg_pipe.h"
-#include "tools/render/pending_output.h"
-#include "host/png_io.h"
-#include "tools/render/render_session.h"
-#include "host/sample_picture.h"
-#include "tools/render/subprocess.h"
+#include "media/ffmpeg_pipe.h"
+#include "media/pending_output.h"
+#include "testhost/png_io.h"
+#include "media/render_session.h"
+#include "testhost/sample_picture.h"
+#include "media/subprocess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qvhost::Image;
-using qvhost::RenderRequest;
-using qvhost::RenderStatus;
+using qvmedia::RenderRequest;
+using qvmedia::RenderStatus;
 
 constexpr int kW = 64, kH = 36;
 
 // Grain follows the plug-in's wall-clock frame time (unless FX_DEMO_CLOCK is set for the
 // whole process), so pictures compared across two renders are made without it.
-const qvhost::ParamSetting kNoGrain = {"Grain", "0", "", false};
+const qvmedia::ParamSetting kNoGrain = {"Grain", "0", "", false};
 
 struct RunResult {
     int status = -1;
@@ -46,8 +46,8 @@ struct RunResult {
 
 RunResult RunProgram(const std::vector<std::string>& argv) {
     RunResult result;
-    qvhost::Subprocess process;
-    if (!process.Start(argv, qvhost::Subprocess::Pipe::ToChild, &result.stderrText)) return result;
+    qvmedia::Subprocess process;
+    if (!process.Start(argv, qvmedia::Subprocess::Pipe::ToChild, &result.stderrText)) return result;
     result.status = process.CloseAndWait();
     result.stderrText = process.ErrorTail(4000);
     return result;
@@ -98,21 +98,21 @@ void MakeClip(const std::string& source, const std::vector<std::string>& outputA
     std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source};
     argv.insert(argv.end(), outputArgs.begin(), outputArgs.end());
     const RunResult r = RunProgram(argv);
-    ASSERT_EQ(r.status, 0) << qvhost::CommandLine(argv) << "\n" << r.stderrText;
+    ASSERT_EQ(r.status, 0) << qvmedia::CommandLine(argv) << "\n" << r.stderrText;
 }
 
-qvhost::VideoInfo Probe(const std::string& path) {
-    qvhost::VideoInfo info;
+qvmedia::VideoInfo Probe(const std::string& path) {
+    qvmedia::VideoInfo info;
     std::string error;
-    EXPECT_TRUE(qvhost::ProbeVideo(qvhost::FfmpegTools::Find(), path, nullptr, true, &info, &error)) << error;
+    EXPECT_TRUE(qvmedia::ProbeVideo(qvmedia::FfmpegTools::Find(), path, nullptr, true, &info, &error)) << error;
     return info;
 }
 
 std::vector<Image> ReadClip(const std::string& path) {
     std::vector<Image> frames;
-    qvhost::FfmpegReader reader;
+    qvmedia::FfmpegReader reader;
     std::string error;
-    EXPECT_TRUE(reader.Open(qvhost::FfmpegTools::Find(), path, qvhost::FrameRate{}, &error)) << error;
+    EXPECT_TRUE(reader.Open(qvmedia::FfmpegTools::Find(), path, qvmedia::FrameRate{}, &error)) << error;
     Image frame;
     while (reader.Next(&frame, &error)) frames.push_back(frame);
     EXPECT_EQ(error, "");
@@ -143,12 +143,12 @@ protected:
     RenderStatus Render(const RenderRequest& request, std::string* error,
                         const volatile std::sig_atomic_t* cancel = nullptr,
                         std::function<void(long, long)> progress = nullptr) {
-        qvhost::RenderCallbacks callbacks;
+        qvmedia::RenderCallbacks callbacks;
         callbacks.host = &host_;
         callbacks.cancel = cancel;
         callbacks.progress = std::move(progress);
-        const RenderStatus status = qvhost::RunRender(request, callbacks, error);
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        const RenderStatus status = qvmedia::RunRender(request, callbacks, error);
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         return status;
     }
 
@@ -178,7 +178,7 @@ protected:
             }
         }
         EXPECT_TRUE(instance->Deinstantiate());
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         return out;
     }
 };
@@ -205,14 +205,14 @@ TEST_F(RenderTool, OutputKeepsTheInputsFrameCountSizeAndRate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " -> " + c.output);
         RenderRequest request;
-        request.input = qvhost::InputKind::Clip;
+        request.input = qvmedia::InputKind::Clip;
         request.inputPath = c.input;
         request.rate = {25, 2};
         request.video = c.output;
         request.alpha = c.alpha;
         std::string error;
         ASSERT_EQ(Render(request, &error), RenderStatus::Ok) << error;
-        const qvhost::VideoInfo info = Probe(c.output);
+        const qvmedia::VideoInfo info = Probe(c.output);
         EXPECT_EQ(info.frames, 10);
         EXPECT_EQ(info.width, kW);
         EXPECT_EQ(info.height, kH);
@@ -234,14 +234,14 @@ TEST_F(RenderTool, WrittenFramesEqualTheDirectRender) {
         std::snprintf(name, sizeof name, "seq/img_%03d.png", i);
         Image image;
         std::string error;
-        ASSERT_TRUE(qvhost::ReadPng(dir / name, &image, &error)) << error;
+        ASSERT_TRUE(qvtesthost::ReadPng(dir / name, &image, &error)) << error;
         inputs.push_back(image);
     }
     const std::vector<Image> direct = RenderDirectly(inputs, 10.0);
     ASSERT_EQ(direct.size(), 10u);
 
     RenderRequest request;
-    request.input = qvhost::InputKind::Clip;
+    request.input = qvmedia::InputKind::Clip;
     request.inputPath = dir / "seq/img_%03d.png";
     request.rate = {10, 1};
     request.params.push_back(kNoGrain);
@@ -261,7 +261,7 @@ TEST_F(RenderTool, WrittenFramesEqualTheDirectRender) {
     for (size_t i = 0; i < direct.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         Image png;
-        ASSERT_TRUE(qvhost::ReadPng(dir / ("frames/" + qvhost::PendingFrameDir::FrameName(i)), &png, &error)) << error;
+        ASSERT_TRUE(qvtesthost::ReadPng(dir / ("frames/" + qvmedia::PendingFrameDir::FrameName(i)), &png, &error)) << error;
         const Image straight = qvhost::ToFileLayout(direct[i]);
         EXPECT_EQ(png.rgba, straight.rgba) << "PNG frames are exact";
         // H.264 carries the picture over black; ProRes 4444 straight colour and alpha.
@@ -286,20 +286,20 @@ TEST_F(RenderTool, HalfFloatHostLogsTheValuesItGot) {
     request.frames = 4;
     request.params = {kNoGrain, {"Studio_3D", "1", "", false}, {"Scope", "Person", "", false}};
     request.lastFramePng = dir / "last.png";
-    for (const qvhost::HostFormat format : {qvhost::HostFormat::Rgba8, qvhost::HostFormat::Rgba16F}) {
+    for (const qvmedia::HostFormat format : {qvmedia::HostFormat::Rgba8, qvmedia::HostFormat::Rgba16F}) {
         request.hostFormat = format;
         std::vector<std::string> lines;
-        qvhost::RenderCallbacks callbacks;
+        qvmedia::RenderCallbacks callbacks;
         callbacks.host = &host_;
         callbacks.log = [&lines](const std::string& line) { lines.push_back(line); };
         std::string error;
-        ASSERT_EQ(qvhost::RunRender(request, callbacks, &error), RenderStatus::Ok) << error;
-        qvhost::RestoreDefaultState(qvhost::HostBindings{});
+        ASSERT_EQ(qvmedia::RunRender(request, callbacks, &error), RenderStatus::Ok) << error;
+        qvtesthost::RestoreDefaultState(qvtesthost::HostBindings{});
         EXPECT_TRUE(fs::exists(dir / "last.png"));
         std::string range;
         for (const std::string& line : lines)
             if (line.rfind("host framebuffer (RGBA16F) values: ", 0) == 0) range = line;
-        if (format == qvhost::HostFormat::Rgba8) {
+        if (format == qvmedia::HostFormat::Rgba8) {
             EXPECT_EQ(range, "");
             continue;
         }
@@ -322,13 +322,13 @@ TEST_F(RenderTool, RampReachesBothEnds) {
         std::string name, from, to;
     };
     const Case cases[] = {{"Mix", "0", "1"}, {"Palette", "Crowd Heat", "Night"}};
-    const Image picture = qvhost::MakeSamplePicture(kW, kH);
+    const Image picture = qvtesthost::MakeSamplePicture(kW, kH);
     const std::vector<Image> inputs(4, picture);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch dir;
         RenderRequest request;
-        request.input = qvhost::InputKind::StillSample;
+        request.input = qvmedia::InputKind::StillSample;
         request.width = kW;
         request.height = kH;
         request.frames = 4;
@@ -340,7 +340,7 @@ TEST_F(RenderTool, RampReachesBothEnds) {
         std::vector<Image> frames;
         for (long i = 0; i < 4; ++i) {
             Image png;
-            ASSERT_TRUE(qvhost::ReadPng(dir / ("frames/" + qvhost::PendingFrameDir::FrameName(i)), &png, &error)) << error;
+            ASSERT_TRUE(qvtesthost::ReadPng(dir / ("frames/" + qvmedia::PendingFrameDir::FrameName(i)), &png, &error)) << error;
             frames.push_back(png);
         }
         const std::vector<Image> atFrom = RenderDirectly(inputs, 10.0, {{c.name, c.from}});
@@ -356,11 +356,11 @@ TEST_F(RenderTool, RampReachesBothEnds) {
 
 TEST_F(RenderTool, BadRampsAndControlsAreRefused) {
     Scratch dir;
-    const qvhost::ParamSetting settings[] = {
+    const qvmedia::ParamSetting settings[] = {
         {"No_Such_Control", "1", "", false}, {"Mix", "0", "lots", true}, {"Palette", "Thermal", "Sepia", true}};
-    for (const qvhost::ParamSetting& s : settings) {
+    for (const qvmedia::ParamSetting& s : settings) {
         RenderRequest request;
-        request.input = qvhost::InputKind::StillSample;
+        request.input = qvmedia::InputKind::StillSample;
         request.width = kW;
         request.height = kH;
         request.frames = 2;
@@ -380,7 +380,7 @@ TEST_F(RenderTool, BadRampsAndControlsAreRefused) {
 TEST_F(RenderTool, CancelledRenderLeavesNothingUnderTheFinalNames) {
     Scratch dir;
     RenderRequest request;
-    request.input = qvhost::InputKind::AnimatedSample;
+    request.input = qvmedia::InputKind::AnimatedSample;
     request.width = kW;
     request.height = kH;
     request.frames = 30;
@@ -447,8 +447,8 @@ TEST(RenderToolCommandLine, ErrorsNameTheProblemAndExitWithTheirCode) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         argv.push_back("--no-progress");
         const RunResult r = RunProgram(argv);
-        EXPECT_EQ(r.status, c.exitCode) << qvhost::CommandLine(argv) << "\n" << r.stderrText;
-        EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << qvhost::CommandLine(argv) << "\n" << r.stderrText;
+        EXPECT_EQ(r.status, c.exitCode) << qvmedia::CommandLine(argv) << "\n" << r.stderrText;
+        EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << qvmedia::CommandLine(argv) << "\n" << r.stderrText;
         if (!c.mustNotExist.empty()) {
             EXPECT_FALSE(fs::exists(c.mustNotExist)) << c.mustNotExist;
         }
@@ -464,12 +464,12 @@ TEST(RenderToolCommandLine, RendersAnImageSequenceAtTheGivenRate) {
     const RunResult r = RunProgram({QV_RENDER_PATH, "--input", dir / "seq/img_%03d.png", "--fps", "12", "--output",
                              dir / "out.mp4", "--contact-sheet", dir / "sheet.png", "--sheet-cells", "4", "--no-progress"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
-    const qvhost::VideoInfo info = Probe(dir / "out.mp4");
+    const qvmedia::VideoInfo info = Probe(dir / "out.mp4");
     EXPECT_EQ(info.frames, 10);
     EXPECT_EQ(info.rate.num, 12 * info.rate.den);
     Image sheet;
     std::string error;
-    ASSERT_TRUE(qvhost::ReadPng(dir / "sheet.png", &sheet, &error)) << error;
+    ASSERT_TRUE(qvtesthost::ReadPng(dir / "sheet.png", &sheet, &error)) << error;
     EXPECT_EQ(sheet.width, 4 * kW + 5 * 4) << "4 cells in a row at the frames' own width";
 }
 
@@ -509,11 +509,11 @@ TEST(RenderToolCommandLine, SignalStopsTheRenderAndRemovesItsOutputs) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         Scratch dir;
-        qvhost::Subprocess tool;
+        qvmedia::Subprocess tool;
         std::string error;
         ASSERT_TRUE(tool.Start({QV_RENDER_PATH, "--size", "64x36", "--frames", "1000000", "--output", dir / "clip.mp4",
                                 "--contact-sheet", dir / "sheet.png", "--no-progress"},
-                               qvhost::Subprocess::Pipe::ToChild, &error))
+                               qvmedia::Subprocess::Pipe::ToChild, &error))
             << error;
         // Wait until the encoder has written part of the clip: the render is under way.
         bool started = false;

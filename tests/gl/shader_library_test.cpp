@@ -17,7 +17,7 @@
 #include "gl/pass_runner.h"
 #include "gl/render_target.h"
 #include "framework/shader_composition.h"
-#include "host/gl_state_contract.h"
+#include "testhost/gl_state_contract.h"
 #include "platform/gl.h"
 #include "shaders/common_library.h"
 #include "shaders/quickstart.h"
@@ -233,7 +233,7 @@ protected:
         ExpectCases(cases, Run(in));
     }
 
-    qvhost::GlStateContract contract_;
+    qvtesthost::GlStateContract contract_;
     FullscreenQuad quad_;
     ShaderProgram program_;
     RenderTarget target_;

@@ -57,9 +57,9 @@ TEST(StageTimesTap, TakesTheReportsAndPassesTheRestAtOnce) {
         {{"before\npasses ms: stab 2 fields 0 hist 0 pre 0 state 0 main 0 blit 0 debris 3\nafter\n"}, "before\nafter\n", 2, 3},
     };
     CapturedStderr captured;
-    qvhost::StageTimesTap tap;
+    qvlive::StageTimesTap tap;
     ASSERT_TRUE(tap.Start());
-    qvhost::PassTimes ms{};
+    qvtesthost::PassTimes ms{};
     EXPECT_FALSE(tap.Latest(&ms));
     for (const Case& c : cases) {
         const size_t before = captured.Text().size();
@@ -68,7 +68,7 @@ TEST(StageTimesTap, TakesTheReportsAndPassesTheRestAtOnce) {
         if (c.stab < 0) continue;
         ASSERT_TRUE(tap.Latest(&ms)) << c.writes.front();
         EXPECT_EQ(ms[0], c.stab) << c.writes.front();
-        EXPECT_EQ(ms[qvhost::kPassStageCount - 1], c.debris) << c.writes.front();
+        EXPECT_EQ(ms[qvtesthost::kPassStageCount - 1], c.debris) << c.writes.front();
     }
     FILE* tapped = stderr;
     tap.Stop();
@@ -81,7 +81,7 @@ TEST(StageTimesTapDeathTest, TheLastWordsBeforeAnAbortReachTheTerminal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            qvhost::StageTimesTap tap;
+            qvlive::StageTimesTap tap;
             tap.Start();
             std::fprintf(stderr, "the driver's last words\n");
             std::abort();

@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "host/animated_sample.h"
+#include "testhost/animated_sample.h"
 #include "host/egl_context.h"
-#include "host/gl_census.h"
+#include "testhost/gl_census.h"
 #include "host/gl_textures.h"
 #include "host/image.h"
 #include "host/plugin_host.h"
@@ -52,7 +52,7 @@ long HeapInUseKiB() {
 // The host's picture of one frame: the animated sample, looping its moving first three
 // seconds so the analysis keeps seeing motion for the whole run.
 qvhost::Image SamplePicture(int width, int height, int frame) {
-    return qvhost::ToGlLayout(qvhost::MakeAnimatedSample(width, height, frame % 90));
+    return qvhost::ToGlLayout(qvtesthost::MakeAnimatedSample(width, height, frame % 90));
 }
 
 // One input texture per context, allocated at the largest size; the visible picture is the
@@ -203,7 +203,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     }
     for (int c = 0; c < 2; ++c) {
         gl.MakeCurrent(contexts[c], &error);
-        baseline[c] = qvhost::CountLiveGLObjects();
+        baseline[c] = qvtesthost::CountLiveGLObjects();
     }
     for (Lane& lane : lanes) {
         gl.MakeCurrent(contexts[lane.context], &error);
@@ -223,7 +223,7 @@ SoakReport RunSoak(const SoakOptions& options) {
         int total = 0;
         for (int c = 0; c < 2; ++c) {
             gl.MakeCurrent(contexts[c], &error);
-            total += programsOnly ? qvhost::CountLiveGLPrograms() : qvhost::CountLiveGLObjects();
+            total += programsOnly ? qvtesthost::CountLiveGLPrograms() : qvtesthost::CountLiveGLObjects();
         }
         return total;
     };
@@ -354,7 +354,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     }
     for (int c = 0; c < 2; ++c) {
         gl.MakeCurrent(contexts[c], &error);
-        report.objectsLeftAfterTeardown += qvhost::CountLiveGLObjects() - baseline[c];
+        report.objectsLeftAfterTeardown += qvtesthost::CountLiveGLObjects() - baseline[c];
     }
     report.stateViolations = static_cast<int>(host.Violations().size());
     if (!host.Violations().empty())

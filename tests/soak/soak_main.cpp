@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "host/crash_backtrace.h"
+#include "testhost/crash_backtrace.h"
 #include "tests/soak/soak.h"
 
 int main(int argc, char** argv) {
-    qvhost::InstallCrashBacktrace();
+    qvtesthost::InstallCrashBacktrace();
     qvsoak::SoakOptions options;
     options.pluginPath = QV_PLUGIN_PATH;
     for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A test host that crashes leaves its backtrace in the log (host/crash_backtrace.h): each host
+# A test host that crashes leaves its backtrace in the log (testhost/crash_backtrace.h): each host
 # below is started, sent SIGSEGV once its handler is in place, and must die of SIGSEGV (exit
 # status 139, so a crash still fails its test) with the report and at least one frame of its
 # own executable on stderr.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/crash_backtrace.h"
+#include "testhost/crash_backtrace.h"
 #include "host/egl_context.h"
 #include "tests/threads/render_sequence.h"
 #include "tests/threads/start_together.h"
@@ -37,7 +37,7 @@ bool Report(const char* run, int sequence, const SequenceResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qvhost::InstallCrashBacktrace();
+    qvtesthost::InstallCrashBacktrace();
     // A line at a time, so that a crash still shows how far the run got.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SequenceOptions options;

@@ -16,7 +16,7 @@
 #include "platform/ffgl.h"
 #include "platform/ffgl_dispatch.h"
 #include "tools/editors/editor_extras.h"
-#include "tools/frei0r/control_texts.h"
+#include "frei0r/control_texts.h"
 
 namespace {
 

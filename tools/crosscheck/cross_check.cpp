@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/gl_census.h"
+#include "testhost/gl_census.h"
 #include "host/gl_textures.h"
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 
-namespace qvhost {
+namespace qvcrosscheck {
+
+using namespace qvtesthost;
+
 namespace {
 
 std::string Format(const char* format, double a, double b = 0) {
@@ -130,4 +133,4 @@ int CompareFrames(const Image& a, const Image& b, int tolerance, size_t* over) {
     return worst;
 }
 
-}  // namespace qvhost
+}  // namespace qvcrosscheck

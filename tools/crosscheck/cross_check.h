@@ -12,7 +12,9 @@
 #include "host/image.h"
 #include "host/plugin_host.h"
 
-namespace qvhost {
+namespace qvcrosscheck {
+
+using namespace qvhost;
 
 // One control setting: parameters given by name, applied after the first frame.
 struct CrossCheckCase {
@@ -50,4 +52,4 @@ bool RunCrossCheckCase(PluginHost& host, const CrossCheckCase& c, CaseResult* re
 // the channel values that differ by more than `tolerance`.
 int CompareFrames(const Image& a, const Image& b, int tolerance, size_t* over);
 
-}  // namespace qvhost
+}  // namespace qvcrosscheck

@@ -15,9 +15,9 @@
 
 #include "tools/crosscheck/cross_check.h"
 #include "host/egl_context.h"
-#include "host/pam_io.h"
+#include "testhost/pam_io.h"
 #include "host/plugin_host.h"
-#include "host/png_io.h"
+#include "testhost/png_io.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qv-crosscheck: no OpenGL context: %s\n", error.c_str());
         return 1;
     }
-    qvhost::UseDemoClock();
+    qvcrosscheck::UseDemoClock();
     {
         qvhost::PluginHost host;
         if (!host.Load(plugin, &error)) {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string report;
-        const bool identity = qvhost::IdentityReport(host, &report, &error);
+        const bool identity = qvcrosscheck::IdentityReport(host, &report, &error);
         Check(identity, "identity and parameter queries" + (identity ? "" : ": " + error));
         std::ifstream in(windows + "/identity.txt", std::ios::binary);
         std::stringstream windowsReport;
@@ -98,22 +98,22 @@ int main(int argc, char** argv) {
         Check(in.good() || in.eof(), "read " + windows + "/identity.txt");
         if (identity) CompareReports(report, windowsReport.str());
 
-        for (const qvhost::CrossCheckCase& c : qvhost::CrossCheckCases()) {
-            qvhost::CaseResult result;
-            const bool ran = qvhost::RunCrossCheckCase(host, c, &result, &error);
+        for (const qvcrosscheck::CrossCheckCase& c : qvcrosscheck::CrossCheckCases()) {
+            qvcrosscheck::CaseResult result;
+            const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
             Check(ran, "case " + c.name + " on Linux" + (ran ? "" : ": " + error));
             qvhost::Image windowsFrame;
-            const bool read = qvhost::ReadPam(windows + "/" + c.name + ".pam", &windowsFrame, &error);
+            const bool read = qvtesthost::ReadPam(windows + "/" + c.name + ".pam", &windowsFrame, &error);
             Check(read, "case " + c.name + ": Windows frame" + (read ? "" : ": " + error));
             if (!ran || !read) continue;
             size_t over = 0;
-            const int worst = qvhost::CompareFrames(result.frame, windowsFrame, 1, &over);
+            const int worst = qvcrosscheck::CompareFrames(result.frame, windowsFrame, 1, &over);
             Check(worst >= 0 && over == 0, "case " + c.name + ": frames equal within one 8-bit step (largest difference " +
                                                std::to_string(worst) + ", " + std::to_string(over) +
                                                " channel values beyond it)");
             if (!png.empty()) {
-                qvhost::WritePng(png + "/" + c.name + "-linux.png", result.frame, &error);
-                qvhost::WritePng(png + "/" + c.name + "-windows.png", windowsFrame, &error);
+                qvtesthost::WritePng(png + "/" + c.name + "-linux.png", result.frame, &error);
+                qvtesthost::WritePng(png + "/" + c.name + "-windows.png", windowsFrame, &error);
             }
         }
         host.Unload();

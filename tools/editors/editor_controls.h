@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/frei0r/filter_plugin.h"
+#include "frei0r/filter_plugin.h"
 
 namespace qveditors {
 

@@ -14,7 +14,7 @@
 #include "tools/editors/editor_extras.h"
 #include "tools/editors/kdenlive_description.h"
 #include "tools/editors/shotcut_folder.h"
-#include "tools/frei0r/filter_plugin.h"
+#include "frei0r/filter_plugin.h"
 
 namespace {
 

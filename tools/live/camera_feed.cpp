@@ -3,7 +3,7 @@
 #include <chrono>
 #include <csignal>
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 // How long ffmpeg has to end on SIGTERM before it is killed.
@@ -81,4 +81,4 @@ void CameraFeed::Stop() {
     reader_->Close();
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

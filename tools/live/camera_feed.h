@@ -11,9 +11,12 @@
 #include <thread>
 
 #include "host/image.h"
-#include "tools/render/ffmpeg_pipe.h"
+#include "media/ffmpeg_pipe.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvhost;
+using namespace qvmedia;
 
 class CameraFeed {
 public:
@@ -53,4 +56,4 @@ private:
     std::string error_;
 };
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/render/control_ramp.h"
+#include "media/control_ramp.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvmedia;
 
 int Control::Element() const {
     for (size_t e = 0; e < info.elementNames.size(); ++e) {
@@ -104,5 +106,5 @@ bool ControlPanel::TakeChanged() {
     return was;
 }
 
-}  // namespace qvhost
+}  // namespace qvlive
 

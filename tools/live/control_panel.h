@@ -9,7 +9,9 @@
 
 #include "host/plugin_host.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvhost;
 
 struct Control {
     ParameterInfo info;
@@ -54,4 +56,4 @@ private:
     bool changed_ = false;
 };
 
-}  // namespace qvhost
+}  // namespace qvlive

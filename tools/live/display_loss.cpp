@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 using IoErrorHandler = int (*)(void* display);
@@ -43,4 +43,4 @@ bool WatchDisplayLoss(std::function<void()> lastWords, int exitCode) {
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

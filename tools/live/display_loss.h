@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace qvhost {
+namespace qvlive {
 
 // After the window is open: on the display's loss, writes a line to standard error, calls
 // `lastWords` (on the thread that found the loss, in the middle of its X call: no X or GL
@@ -16,4 +16,4 @@ namespace qvhost {
 // `lastWords` takes them back (the line and the exit stay).
 bool WatchDisplayLoss(std::function<void()> lastWords, int exitCode);
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "tools/render/tool_arguments.h"
+#include "media/tool_arguments.h"
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 constexpr const char* kDefaultCamera = "/dev/video0";
@@ -123,4 +123,4 @@ bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* 
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

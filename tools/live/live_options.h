@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/control_ramp.h"
-#include "tools/render/ffmpeg_pipe.h"
-#include "tools/render/render_session.h"
-#include "tools/render/tool_arguments.h"
+#include "media/control_ramp.h"
+#include "media/ffmpeg_pipe.h"
+#include "media/render_session.h"
+#include "media/tool_arguments.h"
 
-namespace qvhost {
+namespace qvlive {
 
-// The shared part (tools/render/tool_arguments.h) as qv-render reads it; with --fps
+using namespace qvhost;
+using namespace qvtesthost;
+using namespace qvmedia;
+
+// The shared part (media/tool_arguments.h) as qv-render reads it; with --fps
 // (rateGiven) the host clock steps 1/F per frame, else it follows real time.
 struct LiveOptions : SharedArguments {
     InputKind input = InputKind::AnimatedSample;
@@ -28,4 +32,4 @@ struct LiveOptions : SharedArguments {
 bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* error);
 void PrintLiveUsage(FILE* out);
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -10,19 +10,19 @@
 #include <memory>
 #include <utility>
 
-#include "host/gl_state_contract.h"
+#include "testhost/gl_state_contract.h"
 #include "host/gl_textures.h"
 #include "host/plugin_host.h"
-#include "host/png_io.h"
+#include "testhost/png_io.h"
 #include "tools/live/control_panel.h"
 #include "tools/live/display_loss.h"
 #include "tools/live/live_source.h"
 #include "tools/live/live_view.h"
 #include "tools/live/live_window.h"
 #include "tools/live/panel_view.h"
-#include "tools/render/pending_output.h"
+#include "media/pending_output.h"
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -397,4 +397,4 @@ RenderStatus RunLive(const LiveOptions& options, const LiveCallbacks& callbacks,
     return session.Run(error);
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

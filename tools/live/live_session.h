@@ -11,11 +11,15 @@
 #include <functional>
 #include <string>
 
-#include "host/pass_times.h"
+#include "testhost/pass_times.h"
 #include "tools/live/live_options.h"
-#include "tools/render/render_session.h"
+#include "media/render_session.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvhost;
+using namespace qvtesthost;
+using namespace qvmedia;
 
 struct LiveCallbacks {
     std::function<void(const std::string&)> log;
@@ -26,4 +30,4 @@ struct LiveCallbacks {
 
 RenderStatus RunLive(const LiveOptions& options, const LiveCallbacks& callbacks, std::string* error);
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -8,7 +8,7 @@
 #include <cstring>
 
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 // The animated sample plays in a loop: its walk and arm swing, then a second standing still.
@@ -116,4 +116,4 @@ RenderStatus LiveSource::Next(long frame, Image* picture, bool* changed, std::st
     return RenderStatus::Ok;
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

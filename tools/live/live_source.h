@@ -12,10 +12,14 @@
 #include "host/image.h"
 #include "tools/live/camera_feed.h"
 #include "tools/live/live_options.h"
-#include "tools/render/ffmpeg_pipe.h"
-#include "tools/render/render_session.h"
+#include "media/ffmpeg_pipe.h"
+#include "media/render_session.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvhost;
+using namespace qvtesthost;
+using namespace qvmedia;
 
 class LiveSource {
 public:
@@ -51,4 +55,4 @@ private:
     long position_ = -1;  // the clip's frame given last, counted on through its loops; -1 before the first
 };
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -16,34 +16,34 @@
 #include "tools/live/live_options.h"
 #include "tools/live/live_session.h"
 #include "tools/live/stage_times_tap.h"
-#include "tools/render/stop_signals.h"
+#include "media/stop_signals.h"
 
 int main(int argc, char** argv) {
-    qvhost::LiveOptions options;
+    qvlive::LiveOptions options;
     std::string error;
-    if (!qvhost::ParseLiveOptions(argc, argv, &options, &error)) {
+    if (!qvlive::ParseLiveOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "qv-live: %s\n", error.c_str());
-        qvhost::PrintLiveUsage(stderr);
-        return qvhost::ExitCode(qvhost::RenderStatus::BadRequest);
+        qvlive::PrintLiveUsage(stderr);
+        return qvmedia::ExitCode(qvmedia::RenderStatus::BadRequest);
     }
     if (options.help) {
-        qvhost::PrintLiveUsage(stdout);
+        qvlive::PrintLiveUsage(stdout);
         return 0;
     }
-    qvhost::LiveCallbacks callbacks;
-    qvhost::StopSignalOptions stops;
+    qvlive::LiveCallbacks callbacks;
+    qvmedia::StopSignalOptions stops;
     stops.hangup = true;
-    stops.secondStopExitCode = qvhost::ExitCode(qvhost::RenderStatus::Interrupted);
+    stops.secondStopExitCode = qvmedia::ExitCode(qvmedia::RenderStatus::Interrupted);
     stops.secondStopMessage = "\nqv-live: stopped at once; the recording keeps what was written (ffmpeg ends the file)\n";
-    callbacks.cancel = qvhost::CatchStopSignals(stops);
+    callbacks.cancel = qvmedia::CatchStopSignals(stops);
     callbacks.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (options.rateGiven) setenv("FX_DEMO_CLOCK", "1", 0);
     setenv("FX_PASS_TIMES", "1", 0);
-    qvhost::StageTimesTap tap;
-    if (tap.Start()) callbacks.stageTimes = [&tap](qvhost::PassTimes* ms) { return tap.Latest(ms); };
+    qvlive::StageTimesTap tap;
+    if (tap.Start()) callbacks.stageTimes = [&tap](qvtesthost::PassTimes* ms) { return tap.Latest(ms); };
 
-    const qvhost::RenderStatus status = qvhost::RunLive(options, callbacks, &error);
+    const qvmedia::RenderStatus status = qvlive::RunLive(options, callbacks, &error);
     tap.Stop();
-    if (status != qvhost::RenderStatus::Ok) std::fprintf(stderr, "qv-live: %s\n", error.c_str());
-    return qvhost::ExitCode(status);
+    if (status != qvmedia::RenderStatus::Ok) std::fprintf(stderr, "qv-live: %s\n", error.c_str());
+    return qvmedia::ExitCode(status);
 }

@@ -7,7 +7,7 @@
 
 #include "tools/live/view_shaders.h"
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
@@ -93,4 +93,4 @@ void LiveView::Draw(FFGLuint texture, const ViewRect& rect, int windowWidth, int
     glUseProgram(0);
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -7,7 +7,7 @@
 
 #include "platform/ffgl.h"
 
-namespace qvhost {
+namespace qvlive {
 
 struct ViewRect {
     int x = 0, y = 0, width = 0, height = 0;  // window pixels, origin bottom left
@@ -32,4 +32,4 @@ private:
     int rectLocation_ = -1, checkerLocation_ = -1, outputLocation_ = -1;
 };
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -11,7 +11,7 @@
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 std::string g_glfwError;
@@ -127,4 +127,4 @@ Image LiveWindow::ReadWindow() const {
 
 void LiveWindow::Present() { glfwSwapBuffers(window_); }
 
-}  // namespace qvhost
+}  // namespace qvlive

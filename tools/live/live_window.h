@@ -10,7 +10,9 @@
 
 struct GLFWwindow;
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvhost;
 
 enum class LiveKey { Pause, Save, Fullscreen, Reset, Retry, Quit };
 
@@ -46,4 +48,4 @@ private:
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 };
 
-}  // namespace qvhost
+}  // namespace qvlive

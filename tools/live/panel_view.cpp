@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 // One colour per pipeline stage in the bar and its legend.
@@ -114,4 +114,4 @@ void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, b
     ImGui::Render();
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -6,10 +6,13 @@
 
 #include <string>
 
-#include "host/pass_times.h"
+#include "testhost/pass_times.h"
 #include "tools/live/control_panel.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvhost;
+using namespace qvtesthost;
 
 struct LiveReadout {
     std::string source;         // what plays
@@ -33,4 +36,4 @@ constexpr int kPanelWidth = 330;
 // changes to `panel`. *retry becomes true when the input's "try again" button is pressed.
 void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, bool* retry, float x, float height);
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace qvhost {
+namespace qvlive {
 namespace {
 
 constexpr char kReportStart[] = "passes ms:";
@@ -84,4 +84,4 @@ void StageTimesTap::Take(const char* data, size_t size) {
     pending_.erase(0, start);
 }
 
-}  // namespace qvhost
+}  // namespace qvlive

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <string>
 
-#include "host/pass_times.h"
+#include "testhost/pass_times.h"
 
-namespace qvhost {
+namespace qvlive {
+
+using namespace qvtesthost;
 
 class StageTimesTap {
 public:
@@ -39,4 +41,4 @@ private:
     bool have_ = false;
 };
 
-}  // namespace qvhost
+}  // namespace qvlive

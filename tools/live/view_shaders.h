@@ -3,7 +3,7 @@
 // buffer is needed.
 #pragma once
 
-namespace qvhost {
+namespace qvlive {
 
 constexpr const char* kViewVertexShader = R"(#version 410 core
 uniform vec4 uRect;  // x0, y0, x1, y1 in clip space
@@ -28,4 +28,4 @@ void main() {
 }
 )";
 
-}  // namespace qvhost
+}  // namespace qvlive

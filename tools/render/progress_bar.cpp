@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-namespace qvhost {
+namespace qvrender {
 namespace {
 
 std::string Duration(double seconds) {
@@ -48,4 +48,4 @@ void ProgressBar::Finish() {
     drawn_ = false;
 }
 
-}  // namespace qvhost
+}  // namespace qvrender

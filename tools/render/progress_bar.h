@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace qvhost {
+namespace qvrender {
 
 class ProgressBar {
 public:
@@ -22,4 +22,4 @@ private:
     bool drawn_ = false;
 };
 
-}  // namespace qvhost
+}  // namespace qvrender

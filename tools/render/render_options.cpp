@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tools/render/tool_arguments.h"
+#include "media/tool_arguments.h"
 
-namespace qvhost {
+namespace qvrender {
 namespace {
 
 constexpr const char* kDefaultOutput = "out/quor-vantor-sample.png";
@@ -140,4 +140,4 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
     return true;
 }
 
-}  // namespace qvhost
+}  // namespace qvrender

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/render/render_session.h"
+#include "media/render_session.h"
 
-namespace qvhost {
+namespace qvrender {
+
+using namespace qvhost;
+using namespace qvtesthost;
+using namespace qvmedia;
 
 struct ToolOptions {
     RenderRequest request;
@@ -18,4 +22,4 @@ struct ToolOptions {
 bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* error);
 void PrintUsage(FILE* out);
 
-}  // namespace qvhost
+}  // namespace qvrender

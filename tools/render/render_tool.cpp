@@ -14,37 +14,37 @@
 
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_options.h"
-#include "tools/render/render_session.h"
-#include "tools/render/stop_signals.h"
+#include "media/render_session.h"
+#include "media/stop_signals.h"
 
 int main(int argc, char** argv) {
-    qvhost::ToolOptions options;
+    qvrender::ToolOptions options;
     std::string error;
-    if (!qvhost::ParseToolOptions(argc, argv, &options, &error)) {
+    if (!qvrender::ParseToolOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "qv-render: %s\n", error.c_str());
-        qvhost::PrintUsage(stderr);
-        return qvhost::ExitCode(qvhost::RenderStatus::BadRequest);
+        qvrender::PrintUsage(stderr);
+        return qvmedia::ExitCode(qvmedia::RenderStatus::BadRequest);
     }
     if (options.help) {
-        qvhost::PrintUsage(stdout);
+        qvrender::PrintUsage(stdout);
         return 0;
     }
-    const volatile std::sig_atomic_t* stop = qvhost::CatchStopSignals();
+    const volatile std::sig_atomic_t* stop = qvmedia::CatchStopSignals();
     // An offline host: the plug-in's frame clock follows the host time given per frame
     // instead of the wall clock, so grain and anything else timed come out the same on
     // every run, however fast the machine renders. Unset unless the caller chose otherwise.
     setenv("FX_DEMO_CLOCK", "1", 0);
 
-    const bool showProgress = options.progress == qvhost::ToolOptions::Progress::On ||
-                              (options.progress == qvhost::ToolOptions::Progress::Auto && isatty(STDERR_FILENO));
-    qvhost::ProgressBar bar;
-    qvhost::RenderCallbacks callbacks;
+    const bool showProgress = options.progress == qvrender::ToolOptions::Progress::On ||
+                              (options.progress == qvrender::ToolOptions::Progress::Auto && isatty(STDERR_FILENO));
+    qvrender::ProgressBar bar;
+    qvmedia::RenderCallbacks callbacks;
     callbacks.cancel = stop;
     callbacks.log = [&](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     if (showProgress) callbacks.progress = [&](long done, long total) { bar.Update(done, total); };
 
-    const qvhost::RenderStatus status = qvhost::RunRender(options.request, callbacks, &error);
+    const qvmedia::RenderStatus status = qvmedia::RunRender(options.request, callbacks, &error);
     bar.Finish();
-    if (status != qvhost::RenderStatus::Ok) std::fprintf(stderr, "qv-render: %s\n", error.c_str());
-    return qvhost::ExitCode(status);
+    if (status != qvmedia::RenderStatus::Ok) std::fprintf(stderr, "qv-render: %s\n", error.c_str());
+    return qvmedia::ExitCode(status);
 }

@@ -22,9 +22,9 @@
 
 #include "tools/crosscheck/cross_check.h"
 #include "host/gl_textures.h"
-#include "host/pam_io.h"
+#include "testhost/pam_io.h"
 #include "host/plugin_host.h"
-#include "host/sample_picture.h"
+#include "testhost/sample_picture.h"
 #include "host/wgl_context.h"
 #include "platform/os.h"
 
@@ -80,7 +80,7 @@ int RunCases(const std::string& plugin, const std::string& out) {
     }
     std::printf("context: %s\n", gl.Describe().c_str());
     CheckOsLayer(gl);
-    qvhost::UseDemoClock();
+    qvcrosscheck::UseDemoClock();
 
     qvhost::PluginHost host;
     if (!host.Load(plugin, &error)) {
@@ -88,19 +88,19 @@ int RunCases(const std::string& plugin, const std::string& out) {
         return 1;
     }
     std::string report;
-    const bool identity = qvhost::IdentityReport(host, &report, &error);
+    const bool identity = qvcrosscheck::IdentityReport(host, &report, &error);
     Check(identity, "identity and parameter queries" + (identity ? "" : ": " + error));
     if (identity) Check(WriteText(out + "/identity.txt", report), "wrote " + out + "/identity.txt");
 
-    for (const qvhost::CrossCheckCase& c : qvhost::CrossCheckCases()) {
-        qvhost::CaseResult result;
-        const bool ran = qvhost::RunCrossCheckCase(host, c, &result, &error);
+    for (const qvcrosscheck::CrossCheckCase& c : qvcrosscheck::CrossCheckCases()) {
+        qvcrosscheck::CaseResult result;
+        const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
         Check(ran, "case " + c.name + (ran ? "" : ": " + error));
         Check(result.objectsLeft == 0,
               "case " + c.name + ": GL objects left after de-instantiate: " + std::to_string(result.objectsLeft));
         if (ran) {
             const std::string path = out + "/" + c.name + ".pam";
-            Check(qvhost::WritePam(path, result.frame, &error), "wrote " + path);
+            Check(qvtesthost::WritePam(path, result.frame, &error), "wrote " + path);
         }
     }
     host.Unload();
@@ -148,7 +148,7 @@ int RunPerfLog(const std::string& plugin) {
         std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(64, 36, &error);
         Check(instance != nullptr, "instantiate" + (instance ? "" : ": " + error));
         if (!instance) return 1;
-        qvhost::InputTexture input = qvhost::InputTexture::Create(qvhost::MakeSamplePicture(64, 36));
+        qvhost::InputTexture input = qvhost::InputTexture::Create(qvtesthost::MakeSamplePicture(64, 36));
         qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(64, 36);
         const ULONGLONG deadline = GetTickCount64() + 30000;  // a bound on the wait, not a requirement
         int frames = 0;

@@ -1,7 +1,0 @@
-// Linked into test executables whose main is not ours (GoogleTest's): the crash backtrace is
-// installed before main runs.
-#include "host/crash_backtrace.h"
-
-namespace {
-const bool gInstalled = (qvhost::InstallCrashBacktrace(), true);
-}

@@ -1,0 +1,54 @@
+// Command-line pieces the host tools share (qv-render, qv-live): the options both take, sizes,
+// counts, PNG names and where the plug-in is by default.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testhost/animated_sample.h"
+#include "media/control_ramp.h"
+#include "media/ffmpeg_pipe.h"
+#include "media/render_session.h"
+
+namespace qvmedia {
+
+using namespace qvhost;
+using namespace qvtesthost;
+
+// What both tools read: the plug-in, the input, the viewport, timing, controls and ffmpeg.
+// Each tool applies its own defaults afterwards.
+struct SharedArguments {
+    bool help = false;
+    std::string plugin;
+    std::string inputPath;              // --input
+    std::string sample;                 // --sample: "animated", "still" or "" (not given)
+    AnimatedSampleOptions sampleOptions;
+    int width = 0, height = 0;          // --size
+    long frames = 0;                    // --frames; 0: not given
+    FrameRate rate;                     // --fps
+    bool rateGiven = false;
+    float bpm = 120.0f;
+    std::vector<ParamSetting> params;   // --param
+    std::string ffmpeg;                 // --ffmpeg
+};
+
+// The input named by --input (a PNG, else a clip) or --sample (the animated one by default).
+InputKind SharedInputKind(const SharedArguments& a);
+
+enum class ArgumentResult { Taken, NotShared, Bad };
+// Reads argv[*i] when it is one of the shared options, with its value (moving *i on). Bad
+// comes with a message.
+ArgumentResult ParseSharedArgument(int argc, char** argv, int* i, SharedArguments* a, std::string* error);
+// The value after argv[*i] (moving *i on); false with "OPTION needs a value".
+bool NextArgument(int argc, char** argv, int* i, std::string* value, std::string* error);
+
+bool EndsWithPng(const std::string& path);
+// "WxH", each side 1..16384.
+bool ParseSize(const std::string& text, int* w, int* h);
+// A whole number in [low, high].
+bool ParseCount(const std::string& text, long low, long high, long* value);
+// The plug-in built in this tree when it exists, else QuorVantor.so next to the executable or
+// one directory up, else the built one's path (or "QuorVantor.so" in a build without it).
+std::string DefaultPluginPath();
+
+}  // namespace qvmedia
