@@ -91,7 +91,8 @@ bool RenderInput(FilterInstance* f, obs_source_t* target, obs_source_t* parent) 
         vec4 clear;
         vec4_zero(&clear);
         gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-        gs_ortho(0.0f, static_cast<float>(f->width), 0.0f, static_cast<float>(f->height), -100.0f, 100.0f);
+        // Upside down: OBS's first row is the picture's top, an FFGL texture's is its bottom.
+        gs_ortho(0.0f, static_cast<float>(f->width), static_cast<float>(f->height), 0.0f, -100.0f, 100.0f);
         const uint32_t flags = obs_source_get_output_flags(target);
         // A source that draws through an effect (image_source) needs the default effect's loop.
         if (target == parent && (flags & (OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_ASYNC)) == 0)
@@ -152,7 +153,8 @@ bool RunPlugin(FilterInstance* f, bool resized) {
 }
 
 // A picture with straight alpha (the plug-in's) or OBS's own premultiplied one, drawn as OBS
-// draws a filter's output: through its default effect, bytes as they are.
+// draws a filter's output: through its default effect, bytes as they are, turned back the
+// right way up.
 void DrawTexture(gs_texture_t* texture, uint32_t width, uint32_t height, bool straightAlpha) {
     gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
@@ -164,7 +166,7 @@ void DrawTexture(gs_texture_t* texture, uint32_t width, uint32_t height, bool st
     else
         gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
     gs_effect_set_texture(image, texture);
-    while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(texture, 0, width, height);
+    while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(texture, GS_FLIP_V, width, height);
     gs_blend_state_pop();
     gs_enable_framebuffer_srgb(srgb);
 }
