@@ -118,7 +118,13 @@ float ValueFromSettings(obs_data_t* settings, const FilterControl& c) {
         return e < static_cast<int>(c.info.elementValues.size()) ? c.info.elementValues[e] : static_cast<float>(e);
     }
     if (c.IsSwitch()) return obs_data_get_bool(settings, c.key.c_str()) ? 1.0f : 0.0f;
-    const double value = obs_data_get_double(settings, c.key.c_str());
+    // Only a number counts: text or anything else stored under the name gives the default.
+    double value = c.info.defaultValue;
+    obs_data_item_t* item = obs_data_item_byname(settings, c.key.c_str());
+    if (item != nullptr) {
+        if (obs_data_item_gettype(item) == OBS_DATA_NUMBER) value = obs_data_item_get_double(item);
+        obs_data_item_release(&item);
+    }
     if (!std::isfinite(value)) return c.info.defaultValue;
     return static_cast<float>(std::clamp(value, static_cast<double>(c.info.min), static_cast<double>(c.info.max)));
 }
