@@ -72,7 +72,6 @@ def write_home(home, plugin_dir, sources, width, height, recordings):
 
 def run_obs(home, record_seconds, start_timeout=120):
     """Runs OBS on the scratch HOME, records `record_seconds` and stops it with SIGINT."""
-    recordings = None
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LIBGL_ALWAYS_SOFTWARE="1",
                LP_NUM_THREADS=os.environ.get("LP_NUM_THREADS", "2"), QT_QPA_PLATFORM="xcb")
     env.pop("WAYLAND_DISPLAY", None)
@@ -80,6 +79,9 @@ def run_obs(home, record_seconds, start_timeout=120):
     command = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "obs", "--multi", "--minimize-to-tray",
                "--disable-missing-files-check", "--disable-updater", "--collection", "Test", "--profile", "Test",
                "--scene", "Scene", "--startrecording"]
+    # No network for OBS (it would ask its servers for updates): its own namespace, when allowed.
+    if subprocess.run(["unshare", "-n", "true"], capture_output=True).returncode == 0:
+        command = ["unshare", "-n"] + command
     started = time.monotonic()
     with open(log_path, "w") as out:
         xvfb = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
@@ -115,13 +117,24 @@ def run_obs(home, record_seconds, start_timeout=120):
     return log, xvfb.returncode, signalled_term, time.monotonic() - started
 
 
-def find_obs(parent):
-    """The obs process under xvfb-run (its child)."""
-    try:
-        out = subprocess.run(["pgrep", "-P", str(parent), "-x", "obs"], capture_output=True, text=True).stdout.split()
-        return int(out[0]) if out else None
-    except (OSError, ValueError):
-        return None
+def find_obs(root):
+    """The obs process below `root` (unshare, xvfb-run)."""
+    todo = [root]
+    while todo:
+        pid = todo.pop()
+        try:
+            children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+        except OSError:
+            return None
+        for child in map(int, children):
+            try:
+                with open("/proc/%d/comm" % child) as f:
+                    if f.read().strip() == "obs":
+                        return child
+            except OSError:
+                continue
+            todo.append(child)
+    return None
 
 
 def wait_gone(pid, seconds):
