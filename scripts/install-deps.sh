@@ -27,6 +27,8 @@ test=(
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
   kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
+  libobs-dev obs-studio                    # the OBS module's headers, and OBS under Xvfb in its tests
+  python3-skimage                          # the OBS tests' photograph, and numpy to compare their frames
 )
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;
