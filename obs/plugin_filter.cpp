@@ -152,22 +152,17 @@ bool RunPlugin(FilterInstance* f, bool resized) {
     return drawn;
 }
 
-// A picture with straight alpha (the plug-in's) or OBS's own premultiplied one, drawn as OBS
-// draws a filter's output: through its default effect, bytes as they are, turned back the
-// right way up.
-void DrawTexture(gs_texture_t* texture, uint32_t width, uint32_t height, bool straightAlpha) {
+// The plug-in's picture (or, when it drew nothing, OBS's own), drawn as OBS draws a filter's
+// output: through its default effect, bytes as they are, turned back the right way up. Both
+// are premultiplied, as OBS composes and as the plug-in takes and gives its pictures: the
+// caller's blending (the scene item's blend mode) applies as to any filter's output.
+void DrawTexture(gs_texture_t* texture, uint32_t width, uint32_t height) {
     gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
     const bool srgb = gs_framebuffer_srgb_enabled();
     gs_enable_framebuffer_srgb(false);
-    gs_blend_state_push();
-    if (straightAlpha)
-        gs_blend_function_separate(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA, GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
-    else
-        gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
     gs_effect_set_texture(image, texture);
     while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(texture, GS_FLIP_V, width, height);
-    gs_blend_state_pop();
     gs_enable_framebuffer_srgb(srgb);
 }
 
@@ -194,9 +189,9 @@ void Render(void* data, gs_effect_t*) {
         return;
     }
     if (RunPlugin(f, resized))
-        DrawTexture(f->output, width, height, true);
+        DrawTexture(f->output, width, height);
     else
-        DrawTexture(gs_texrender_get_texture(f->texrender), width, height, false);
+        DrawTexture(gs_texrender_get_texture(f->texrender), width, height);
 }
 
 bool FileExists(const std::string& path) {
