@@ -70,10 +70,11 @@ def write_home(home, plugin_dir, sources, width, height, recordings):
         shutil.copytree(plugin_dir, target)
 
 
-def run_obs(home, record_seconds, start_timeout=120):
+def run_obs(home, record_seconds, start_timeout=120, extra_env=None):
     """Runs OBS on the scratch HOME, records `record_seconds` and stops it with SIGINT."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LIBGL_ALWAYS_SOFTWARE="1",
                LP_NUM_THREADS=os.environ.get("LP_NUM_THREADS", "2"), QT_QPA_PLATFORM="xcb")
+    env.update(extra_env or {})
     env.pop("WAYLAND_DISPLAY", None)
     log_path = os.path.join(home, "obs-stdout.log")
     command = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "obs", "--multi", "--minimize-to-tray",
@@ -155,9 +156,9 @@ def wait_gone(pid, seconds):
     return False
 
 
-def record(home, plugin_dir, sources, width, height, record_seconds=3):
+def record(home, plugin_dir, sources, width, height, record_seconds=3, extra_env=None):
     recordings = os.path.join(home, "recordings")
     write_home(home, plugin_dir, sources, width, height, recordings)
-    log, exit_code, signalled_term, seconds = run_obs(home, record_seconds)
+    log, exit_code, signalled_term, seconds = run_obs(home, record_seconds, extra_env=extra_env)
     files = sorted(os.path.join(recordings, n) for n in os.listdir(recordings) if n.endswith(".mkv"))
     return ObsRun(exit_code, signalled_term, log, files[-1] if files else None, seconds)
