@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Proves the Quor Vantor filter in a real OBS Studio (under Xvfb, software GL): OBS records a
-scene of two image sources of a real photograph (scikit-image's astronaut), each with a Quor
-Vantor filter whose controls are set by name in the scene collection (options by element
-name, sliders in their units); each half of the recording equals qv-render's frame of the
-same picture and controls within the recording's own loss (luma mean difference under 3
-levels, frames decoded by ffmpeg), and differs from the unfiltered photo and from the other
-half; OBS's log has no GL error and names the filter; OBS exits 0 on SIGINT."""
+"""Proves the Quor Vantor filter in a real OBS Studio (under Xvfb, software GL), in two runs:
+- two sources: OBS records a scene of two image sources of a real photograph (scikit-image's
+  astronaut), each with a Quor Vantor filter whose controls are set by name in the scene
+  collection (options by element name, sliders in their units); each half of the recording
+  equals qv-render's frame of the same picture and controls within the recording's own loss
+  (luma mean difference under 3 levels, frames decoded by ffmpeg), and differs from the
+  unfiltered photo and from the other half;
+- a source that changes size: halfway through the recording the image file is replaced by a
+  smaller, wider crop; the end of the recording equals qv-render's frame of the new picture.
+In both, OBS's log has no GL error and names the filter, and OBS exits 0 on SIGINT."""
 
 import argparse
 import os
@@ -35,24 +38,29 @@ def luma(rgb):
     return rgb[..., :3].astype(np.float64) @ np.array([0.2126, 0.7152, 0.0722])
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--plugin-dir", required=True)
-    parser.add_argument("--qv-render", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    photo = os.path.join(args.work, "photo.png")
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", PHOTO, "-vf", "scale=%d:%d" % (SIZE, SIZE), photo], check=True)
+def scaled(path, filters):
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", PHOTO, "-vf", filters, path], check=True)
+    return path
 
-    sources = [obs_session.image_source(name, photo, [("quor_vantor_filter", "Quor Vantor", settings)])
-               for name, settings, _ in LOOKS]
-    sources.append(obs_session.scene("Scene", [(name, i * SIZE, 0) for i, (name, _, _) in enumerate(LOOKS)]))
-    home = os.path.join(args.work, "home")
-    run = obs_session.record(home, args.plugin_dir, sources, SIZE * len(LOOKS), SIZE, record_seconds=3)
-    print("OBS ran %.1f s (start, 3 s of recording, stop)" % run.seconds)
 
+def last_frame(recording, path):
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", recording, "-frames:v", "1", path],
+                   check=True)
+    return io.imread(path)
+
+
+def qv_render(args, picture, params, path):
+    command = [args.qv_render, "--input", picture, "--frames", "10", "--output", path, "--no-progress"]
+    for p in params:
+        command += ["--param", p]
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit("qv-render failed: " + done.stderr)
+    return io.imread(path)
+
+
+def run_checks(run):
+    """What every run must show: OBS ended on SIGINT with 0, the filter drew, no GL error."""
     failures = []
     if run.signalled_term:
         failures.append("OBS did not end on SIGINT within 30 s (SIGTERM was needed)")
@@ -68,41 +76,87 @@ def main():
             break
     if run.recording is None:
         failures.append("no recording")
-    else:
-        frame = os.path.join(args.work, "recorded.png")
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", run.recording, "-frames:v", "1", frame],
-                       check=True)
-        recorded = io.imread(frame)
+    return failures
+
+
+def compare(name, drawn, expected, original, failures):
+    difference = np.abs(luma(drawn) - luma(expected)).mean()
+    untouched = np.abs(luma(drawn) - luma(original)).mean()
+    print("  %s: luma mean difference to qv-render %.2f, to the unfiltered picture %.2f" % (name, difference, untouched))
+    if not difference < 3.0:
+        failures.append("%s differs from qv-render's frame by %.2f levels of luma" % (name, difference))
+    if not untouched > 10.0:
+        failures.append("%s is hardly changed from the picture (%.2f)" % (name, untouched))
+
+
+def two_sources(args, work):
+    photo = scaled(os.path.join(work, "photo.png"), "scale=%d:%d" % (SIZE, SIZE))
+    sources = [obs_session.image_source(name, photo, [("quor_vantor_filter", "Quor Vantor", settings)])
+               for name, settings, _ in LOOKS]
+    sources.append(obs_session.scene("Scene", [(name, i * SIZE, 0) for i, (name, _, _) in enumerate(LOOKS)]))
+    run = obs_session.record(os.path.join(work, "home"), args.plugin_dir, sources, SIZE * len(LOOKS), SIZE)
+    print("two sources: OBS ran %.1f s (start, 3 s of recording, stop)" % run.seconds)
+    failures = run_checks(run)
+    if run.recording:
+        recorded = last_frame(run.recording, os.path.join(work, "recorded.png"))
         original = io.imread(photo)
         halves = []
         for i, (name, _, params) in enumerate(LOOKS):
-            expected_png = os.path.join(args.work, "qv-render-%d.png" % i)
-            command = [args.qv_render, "--input", photo, "--frames", "10", "--output", expected_png, "--no-progress"]
-            for p in params:
-                command += ["--param", p]
-            subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-            expected = io.imread(expected_png)
-            half = recorded[:, i * SIZE:(i + 1) * SIZE]
-            halves.append(half)
-            difference = np.abs(luma(half) - luma(expected)).mean()
-            untouched = np.abs(luma(half) - luma(original)).mean()
-            print("%s: luma mean difference to qv-render %.2f, to the unfiltered photo %.2f" %
-                  (name, difference, untouched))
-            if not difference < 3.0:
-                failures.append("%s differs from qv-render's frame by %.2f levels of luma" % (name, difference))
-            if not untouched > 10.0:
-                failures.append("%s is hardly changed from the photo (%.2f)" % (name, untouched))
+            halves.append(recorded[:, i * SIZE:(i + 1) * SIZE])
+            compare(name, halves[-1], qv_render(args, photo, params, os.path.join(work, "qv-%d.png" % i)), original,
+                    failures)
         between = np.abs(luma(halves[0]) - luma(halves[1])).mean()
         if not between > 10.0:
             failures.append("the two sources' filters drew alike (%.2f): their settings were not their own" % between)
-    if failures:
-        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
+    return failures
+
+
+def changing_size(args, work):
+    picture = os.path.join(work, "camera.png")
+    scaled(picture, "scale=%d:%d" % (SIZE, SIZE))
+    smaller = scaled(os.path.join(work, "smaller.png"), "crop=512:320:0:96,scale=192:120")
+    name, settings, params = LOOKS[0]
+    sources = [obs_session.image_source(name, picture, [("quor_vantor_filter", "Quor Vantor", settings)]),
+               obs_session.scene("Scene", [(name, 0, 0)])]
+
+    def replace_picture():
+        shutil.copyfile(smaller, picture + ".new")
+        os.replace(picture + ".new", picture)  # image_source looks at the file's time every second
+
+    run = obs_session.record(os.path.join(work, "home"), args.plugin_dir, sources, SIZE, SIZE, record_seconds=6,
+                             midway=replace_picture)
+    print("changing size: OBS ran %.1f s (start, 6 s of recording, stop)" % run.seconds)
+    failures = run_checks(run)
+    if run.recording:
+        recorded = last_frame(run.recording, os.path.join(work, "recorded.png"))
+        compare("the smaller picture", recorded[:120, :192],
+                qv_render(args, smaller, params, os.path.join(work, "qv.png")), io.imread(smaller), failures)
+        rest = luma(recorded[120:, :]).mean()
+        if not rest < 20.0:
+            failures.append("below the smaller picture the canvas is not empty (mean luma %.1f)" % rest)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--plugin-dir", required=True)
+    parser.add_argument("--qv-render", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    passed = failed = 0
+    for case in (two_sources, changing_size):
+        work = os.path.join(args.work, case.__name__)
+        os.makedirs(work)
+        failures = case(args, work)
         for f in failures:
-            print("FAIL: " + f)
-        print("0 passed, 1 failed")
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+            print("FAIL (%s): %s" % (case.__name__, f))
+        if failures:
+            print("  OBS log: %s" % os.path.join(work, "home", "obs-stdout.log"))
+        passed += not failures
+        failed += bool(failures)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

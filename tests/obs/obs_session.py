@@ -70,8 +70,9 @@ def write_home(home, plugin_dir, sources, width, height, recordings):
         shutil.copytree(plugin_dir, target)
 
 
-def run_obs(home, record_seconds, start_timeout=120, extra_env=None):
-    """Runs OBS on the scratch HOME, records `record_seconds` and stops it with SIGINT."""
+def run_obs(home, record_seconds, start_timeout=120, extra_env=None, midway=None):
+    """Runs OBS on the scratch HOME, records `record_seconds` and stops it with SIGINT. `midway`,
+    when given, is called once half of the recording time has passed."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LIBGL_ALWAYS_SOFTWARE="1",
                LP_NUM_THREADS=os.environ.get("LP_NUM_THREADS", "2"), QT_QPA_PLATFORM="xcb")
     env.update(extra_env or {})
@@ -98,7 +99,10 @@ def run_obs(home, record_seconds, start_timeout=120, extra_env=None):
                 writing_at = time.monotonic()
                 break
         if writing_at is not None:
-            time.sleep(record_seconds)
+            time.sleep(record_seconds / 2.0)
+            if midway is not None:
+                midway()
+            time.sleep(record_seconds / 2.0)
         if obs_pid is None:
             obs_pid = find_obs(xvfb.pid)
         signalled_term = False
@@ -156,9 +160,9 @@ def wait_gone(pid, seconds):
     return False
 
 
-def record(home, plugin_dir, sources, width, height, record_seconds=3, extra_env=None):
+def record(home, plugin_dir, sources, width, height, record_seconds=3, extra_env=None, midway=None):
     recordings = os.path.join(home, "recordings")
     write_home(home, plugin_dir, sources, width, height, recordings)
-    log, exit_code, signalled_term, seconds = run_obs(home, record_seconds, extra_env=extra_env)
+    log, exit_code, signalled_term, seconds = run_obs(home, record_seconds, extra_env=extra_env, midway=midway)
     files = sorted(os.path.join(recordings, n) for n in os.listdir(recordings) if n.endswith(".mkv"))
     return ObsRun(exit_code, signalled_term, log, files[-1] if files else None, seconds)
