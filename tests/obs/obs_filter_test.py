@@ -7,7 +7,9 @@
   (luma mean difference under 3 levels, frames decoded by ffmpeg), and differs from the
   unfiltered photo and from the other half;
 - a source that changes size: halfway through the recording the image file is replaced by a
-  smaller, wider crop; the end of the recording equals qv-render's frame of the new picture.
+  smaller, wider crop; the end of the recording equals qv-render's frame of the new picture;
+- a source hidden and shown again (an OBS Lua script, hide_and_show.lua): the recording goes
+  black while it is hidden and, shown again, equals qv-render's frame once more.
 In both, OBS's log has no GL error and names the filter, and OBS exits 0 on SIGINT."""
 
 import argparse
@@ -137,6 +139,35 @@ def changing_size(args, work):
     return failures
 
 
+def hidden_and_shown(args, work):
+    photo = scaled(os.path.join(work, "photo.png"), "scale=%d:%d" % (SIZE, SIZE))
+    name, settings, params = LOOKS[0]
+    sources = [obs_session.image_source(name, photo, [("quor_vantor_filter", "Quor Vantor", settings)]),
+               obs_session.scene("Scene", [(name, 0, 0)])]
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hide_and_show.lua")
+    run = obs_session.record(os.path.join(work, "home"), args.plugin_dir, sources, SIZE, SIZE, record_seconds=4,
+                             scripts=[script])
+    print("hidden and shown: OBS ran %.1f s (start, 4 s of recording, stop)" % run.seconds)
+    failures = run_checks(run)
+    for step in ("hidden", "shown"):
+        if "quor-vantor test: " + step not in run.log:
+            failures.append("the script never logged \"%s\"" % step)
+    if run.recording:
+        frames = os.path.join(work, "frames")
+        os.makedirs(frames)
+        subprocess.run(["ffmpeg", "-v", "error", "-i", run.recording, "-vf", "fps=10",
+                        os.path.join(frames, "%03d.png")], check=True)
+        means = [luma(io.imread(os.path.join(frames, n))).mean() for n in sorted(os.listdir(frames))]
+        print("  mean luma at 10 frames per second: " + " ".join("%.0f" % m for m in means))
+        dark = [i for i, m in enumerate(means) if m < 20]
+        if not dark or dark[-1] >= len(means) - 3:
+            failures.append("the recording never went black and came back")
+        expected = qv_render(args, photo, params, os.path.join(work, "qv.png"))
+        compare("shown again", last_frame(run.recording, os.path.join(work, "recorded.png")), expected,
+                io.imread(photo), failures)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--plugin-dir", required=True)
@@ -145,7 +176,7 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     passed = failed = 0
-    for case in (two_sources, changing_size):
+    for case in (two_sources, changing_size, hidden_and_shown):
         work = os.path.join(args.work, case.__name__)
         os.makedirs(work)
         failures = case(args, work)

@@ -44,7 +44,7 @@ def scene(name, items):
     }
 
 
-def write_home(home, plugin_dir, sources, width, height, recordings):
+def write_home(home, plugin_dir, sources, width, height, recordings, scripts=()):
     config = os.path.join(home, ".config", "obs-studio")
     os.makedirs(os.path.join(config, "basic", "profiles", "Test"), exist_ok=True)
     os.makedirs(os.path.join(config, "basic", "scenes"), exist_ok=True)
@@ -61,7 +61,8 @@ def write_home(home, plugin_dir, sources, width, height, recordings):
                 "[Audio]\nSampleRate=48000\nChannelSetup=Stereo\n" % (recordings, width, height, width, height))
     collection = {"name": "Test", "current_scene": "Scene", "current_program_scene": "Scene",
                   "scene_order": [{"name": "Scene"}], "sources": sources, "groups": [], "transitions": [],
-                  "current_transition": "Fade", "transition_duration": 300}
+                  "current_transition": "Fade", "transition_duration": 300,
+                  "modules": {"scripts-tool": [{"path": path, "settings": {}} for path in scripts]}}
     with open(os.path.join(config, "basic", "scenes", "Test.json"), "w") as f:
         json.dump(collection, f, indent=1)
     if plugin_dir:
@@ -160,9 +161,11 @@ def wait_gone(pid, seconds):
     return False
 
 
-def record(home, plugin_dir, sources, width, height, record_seconds=3, extra_env=None, midway=None):
+def record(home, plugin_dir, sources, width, height, record_seconds=3, extra_env=None, midway=None, scripts=()):
+    """Writes the HOME, runs OBS (run_obs) and returns an ObsRun with the newest recording.
+    `scripts`: OBS scripts (Lua) the scene collection loads."""
     recordings = os.path.join(home, "recordings")
-    write_home(home, plugin_dir, sources, width, height, recordings)
+    write_home(home, plugin_dir, sources, width, height, recordings, scripts)
     log, exit_code, signalled_term, seconds = run_obs(home, record_seconds, extra_env=extra_env, midway=midway)
     files = sorted(os.path.join(recordings, n) for n in os.listdir(recordings) if n.endswith(".mkv"))
     return ObsRun(exit_code, signalled_term, log, files[-1] if files else None, seconds)
