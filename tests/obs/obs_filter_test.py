@@ -8,6 +8,8 @@
   unfiltered photo and from the other half;
 - a source that changes size: halfway through the recording the image file is replaced by a
   smaller, wider crop; the end of the recording equals qv-render's frame of the new picture;
+- two filters in a row on one source (the second draws the first's output): the recording
+  equals qv-render run twice, the second time on the first's frame;
 - a source hidden and shown again (an OBS Lua script, hide_and_show.lua): the recording goes
   black while it is hidden and, shown again, equals qv-render's frame once more.
 In both, OBS's log has no GL error and names the filter, and OBS exits 0 on SIGINT."""
@@ -139,6 +141,24 @@ def changing_size(args, work):
     return failures
 
 
+def two_in_a_row(args, work):
+    photo = scaled(os.path.join(work, "photo.png"), "scale=%d:%d" % (SIZE, SIZE))
+    (_, first, first_params), (_, second, second_params) = LOOKS
+    sources = [obs_session.image_source("Photo A", photo, [("quor_vantor_filter", "Quor Vantor", first),
+                                                           ("quor_vantor_filter", "Quor Vantor 2", second)]),
+               obs_session.scene("Scene", [("Photo A", 0, 0)])]
+    run = obs_session.record(os.path.join(work, "home"), args.plugin_dir, sources, SIZE, SIZE)
+    print("two in a row: OBS ran %.1f s (start, 3 s of recording, stop)" % run.seconds)
+    failures = run_checks(run)
+    if run.recording:
+        between = os.path.join(work, "qv-first.png")
+        qv_render(args, photo, first_params, between)
+        expected = qv_render(args, between, second_params, os.path.join(work, "qv-second.png"))
+        compare("two filters", last_frame(run.recording, os.path.join(work, "recorded.png")), expected,
+                io.imread(photo), failures)
+    return failures
+
+
 def hidden_and_shown(args, work):
     photo = scaled(os.path.join(work, "photo.png"), "scale=%d:%d" % (SIZE, SIZE))
     name, settings, params = LOOKS[0]
@@ -176,7 +196,7 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     passed = failed = 0
-    for case in (two_sources, changing_size, hidden_and_shown):
+    for case in (two_sources, changing_size, two_in_a_row, hidden_and_shown):
         work = os.path.join(args.work, case.__name__)
         os.makedirs(work)
         failures = case(args, work)
