@@ -3,7 +3,7 @@
 // for quor_vantor) beside the FFGL plug-in it embeds; the rest of frei0r/ serves them all.
 #pragma once
 
-#include "frei0r/control_texts.h"
+#include "controls/control_texts.h"
 
 namespace qvfrei0r {
 
@@ -11,7 +11,7 @@ struct FilterIdentity {
     const char* name;         // f0r_plugin_info_t::name, what editors list
     const char* author;
     const char* explanation;  // f0r_plugin_info_t::explanation
-    const ControlText* controls;  // the embedded plug-in's controls, in its order
+    const qvcontrols::ControlText* controls;  // the embedded plug-in's controls, in its order
     int controlCount;
 };
 

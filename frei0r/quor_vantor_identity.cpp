@@ -7,7 +7,7 @@ const FilterIdentity& ThisFilter() {
     static const FilterIdentity identity{
         "Quor Vantor", "Quor Vantor",
         "Thermal-camera false colour that can follow a keyed performer (input alpha is the key)",
-        kControlTexts, kControlCount};
+        qvcontrols::kControlTexts, qvcontrols::kControlCount};
     return identity;
 }
 

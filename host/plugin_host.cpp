@@ -95,19 +95,6 @@ std::string FunctionCodeName(FFUInt32 code) {
     return "code " + std::to_string(code) + " (" + name + ")";
 }
 
-std::string ParameterInfo::Describe() const {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%2u %-16s type %3u default %-8g range [%g, %g]", index, name.c_str(), type,
-                  defaultValue, min, max);
-    std::string line = buf;
-    if (!displayName.empty() && displayName != name) line += " shown \"" + displayName + "\"";
-    if (!elementNames.empty()) {
-        line += " options:";
-        for (size_t i = 0; i < elementNames.size(); ++i) line += (i ? ", " : " ") + elementNames[i];
-    }
-    return line;
-}
-
 // ---------------------------------------------------------------------------------------
 // PluginHost
 
@@ -255,46 +242,8 @@ std::string PluginHost::ParameterName(FFUInt32 index) {
 }
 
 std::vector<ParameterInfo> PluginHost::Parameters(FFInstanceID instance) {
-    std::vector<ParameterInfo> list;
-    const FFUInt32 count = ParameterCount();
-    for (FFUInt32 i = 0; i < count; ++i) {
-        ParameterInfo p;
-        p.index = i;
-        p.name = ParameterName(i);
-        p.type = CallValue(FF_GET_PARAMETER_TYPE, i).UIntValue;
-        const FFMixed def = CallValue(FF_GET_PARAMETER_DEFAULT, i);
-        if (p.type != FF_TYPE_TEXT && p.type != FF_TYPE_FILE) p.defaultValue = FFFloatFromBits(def.UIntValue);
-        GetRangeStruct range{};
-        range.parameterNumber = i;
-        if (CallPointer(FF_GET_RANGE, &range).UIntValue == FF_SUCCESS) {
-            p.min = range.range.min;
-            p.max = range.range.max;
-        }
-        if (p.type == FF_TYPE_OPTION) {
-            const FFUInt32 elements = CallValue(FF_GET_NUM_PARAMETER_ELEMENTS, i, instance).UIntValue;
-            for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e) {
-                GetParameterElementNameStruct query{i, e};
-                const FFMixed name = CallPointer(FF_GET_PARAMETER_ELEMENT_NAME, &query, instance);
-                p.elementNames.push_back(name.UIntValue != FF_FAIL && name.PointerValue
-                                             ? static_cast<const char*>(name.PointerValue)
-                                             : std::string());
-                const FFMixed value = CallPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &query, instance);
-                p.elementValues.push_back(value.UIntValue == FF_FAIL ? static_cast<float>(e)
-                                                                     : FFFloatFromBits(value.UIntValue));
-            }
-        }
-        if (instance != nullptr) {
-            char buffer[256] = {};
-            GetStringStruct query{};
-            query.parameterNumber = i;
-            query.stringBuffer.address = buffer;
-            query.stringBuffer.maxToWrite = sizeof buffer - 1;  // plug-in adds no terminator
-            if (CallPointer(FF_GET_PARAMETER_DISPLAY_NAME, &query, instance).UIntValue == FF_SUCCESS)
-                p.displayName = buffer;
-        }
-        list.push_back(std::move(p));
-    }
-    return list;
+    return ReadParameters([this](FFUInt32 code, FFMixed input, FFInstanceID id) { return Call(code, input, id); },
+                          instance);
 }
 
 int PluginHost::FindParameter(const std::string& name) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/plugin_parameters.h"
 #include "platform/ffgl.h"
 
 namespace qvhost {
@@ -26,21 +27,6 @@ namespace qvhost {
 class InputTexture;
 class HostFramebuffer;
 class PluginInstance;
-
-// Everything a host can learn about one parameter.
-struct ParameterInfo {
-    FFUInt32 index = 0;
-    std::string name;         // code 5, e.g. "Motion_Mode"
-    std::string displayName;  // code 51 (needs an instance; else empty)
-    FFUInt32 type = 0;        // code 15: FF_TYPE_STANDARD, FF_TYPE_OPTION, ...
-    float defaultValue = 0;   // code 6
-    float min = 0, max = 1;   // code 41
-    std::vector<std::string> elementNames;  // codes 31, 35 (option parameters)
-    std::vector<float> elementValues;       // code 36
-
-    bool IsOption() const { return type == FF_TYPE_OPTION; }
-    std::string Describe() const;  // one line for listings
-};
 
 // Human-readable name of a function code, e.g. "code 17 (process frame)".
 std::string FunctionCodeName(FFUInt32 code);

@@ -6,8 +6,9 @@
 # their hosts' entry points; every library they link to comes from a package README.txt tells
 # the user to install (or from the C and C++ runtimes every system has); and the unpacked filter
 # works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames; and
-# install-editors.sh, run for a made-up home folder, puts the filter and Kdenlive's files there
-# (Kdenlive's effect in its group) and, with --uninstall, takes them away again.
+# install-editors.sh, run for a made-up home folder, puts the filter, Kdenlive's files (Kdenlive's
+# effect in its group) and the OBS module's folder there and, with --uninstall, takes them away
+# again. The OBS module links libobs, which OBS itself brings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() {
@@ -23,7 +24,7 @@ entries=$(tar -tzf "$archive" | sort | tr '\n' ' ')
 expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/editors/ $name/editors/kdenlive/ \
 $name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_vantor.xml \
 $name/editors/shotcut/ $name/editors/shotcut/quor_vantor/ $name/editors/shotcut/quor_vantor/meta.qml \
-$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/quor_vantor.so "
+$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ $name/obs/quor-vantor.so $name/quor_vantor.so "
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected \"$expected\""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,12 +40,16 @@ exports() { nm -D --defined-only "$1" | awk '{print $3}' | sort | tr '\n' ' '; }
 for symbol in $(exports "$dir/quor_vantor.so"); do
   case $symbol in f0r_*) ;; *) fail "quor_vantor.so exports $symbol" ;; esac
 done
+for symbol in $(exports "$dir/obs/quor-vantor.so"); do
+  case $symbol in obs_module_*) ;; *) fail "obs/quor-vantor.so exports $symbol" ;; esac
+done
 
 # Every linked library: its Debian package must be on README.txt's install line.
 install_line=$(grep "apt-get install" "$dir/README.txt")
-for lib in "$dir/quor_vantor.so" "$dir/QuorVantor.so"; do
+for lib in "$dir/quor_vantor.so" "$dir/QuorVantor.so" "$dir/obs/quor-vantor.so"; do
   for needed in $(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     case $needed in libc.so.* | libm.so.* | ld-linux-* | libstdc++.so.* | libgcc_s.so.*) continue ;; esac
+    case $(basename "$lib"):$needed in quor-vantor.so:libobs.so.*) continue ;; esac  # OBS's own
     path=$(ldd "$lib" | awk -v n="$needed" '$1 == n {print $3}')
     [ -n "$path" ] || fail "$(basename "$lib") needs $needed, which is not installed here"
     package=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || true)
@@ -67,7 +72,7 @@ for f in kdenlive/frei0r_quor_vantor.xml kdenlive/category.txt kdenlive/add-to-c
 done
 home=$work/home
 mkdir -p "$home/shotcut-filters"
-HOME=$home XDG_DATA_HOME=$home/.local/share "$dir/install-editors.sh" --yes --shotcut-filters "$home/shotcut-filters" \
+HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config "$dir/install-editors.sh" --yes --shotcut-filters "$home/shotcut-filters" \
   > "$work/install.log" ||
   fail "install-editors.sh failed: $(cat "$work/install.log")"
 cmp -s "$home/.frei0r-1/lib/quor_vantor.so" "$dir/quor_vantor.so" || fail "install-editors.sh did not install the filter"
@@ -75,14 +80,19 @@ cmp -s "$home/.local/share/kdenlive/effects/frei0r_quor_vantor.xml" "$dir/editor
   fail "install-editors.sh did not install Kdenlive's description"
 diff -r "$home/shotcut-filters/quor_vantor" "$dir/editors/shotcut/quor_vantor" > /dev/null ||
   fail "install-editors.sh did not install Shotcut's filter folder"
+obs_dir=$home/.config/obs-studio/plugins/quor-vantor
+cmp -s "$obs_dir/bin/64bit/quor-vantor.so" "$dir/obs/quor-vantor.so" || fail "install-editors.sh did not install the OBS module"
+cmp -s "$obs_dir/bin/64bit/QuorVantor.so" "$dir/QuorVantor.so" || fail "install-editors.sh did not put QuorVantor.so beside the OBS module"
+[ -d "$obs_dir/data" ] || fail "install-editors.sh made no data/ folder for the OBS module"
 if [ -f /usr/share/kdenlive/kdenliveeffectscategory.rc ]; then
   grep -q 'list="frei0r.quor_vantor,' "$home/.local/share/kdenlive/kdenliveeffectscategory.rc" ||
     fail "install-editors.sh did not put the effect into Kdenlive's group"
 fi
-HOME=$home XDG_DATA_HOME=$home/.local/share "$dir/install-editors.sh" --uninstall --yes \
+HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config "$dir/install-editors.sh" --uninstall --yes \
   --shotcut-filters "$home/shotcut-filters" > /dev/null ||
   fail "install-editors.sh --uninstall failed"
 left=$(find "$home" -type f)
 [ -z "$left" ] || fail "install-editors.sh --uninstall left $left"
+[ -d "$obs_dir" ] && fail "install-editors.sh --uninstall left $obs_dir"
 tar -tvzf "$archive"
-echo "check-linux-package: $archive holds the filter, the plug-in, the editors' files, README.txt and LICENSE.txt ($version)"
+echo "check-linux-package: $archive holds the filter, the plug-in, the editors' files, the OBS module, README.txt and LICENSE.txt ($version)"

@@ -5,7 +5,9 @@
 # debugging information, README.txt (packaging/linux/README.txt with the version and the
 # system packages filled in), LICENSE.txt, the editors' description files (editors/: Kdenlive's
 # effect file and Shotcut's filter folder, packaging/editors/) and install-editors.sh, which puts
-# them and the filter where Kdenlive and Shotcut look. The version is the CMake project version.
+# them and the filter where Kdenlive and Shotcut look, and the OBS Studio module (obs/quor-vantor.so,
+# which the same script installs for OBS with the plug-in beside it). The version is the CMake
+# project version.
 # Prints the archive's path last. Checked by scripts/check-linux-package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,7 @@ packages="libglew2.2 libegl1 libopengl0 libglx0 libegl-mesa0 libgl1-mesa-dri"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package-linux: no project version in build/CMakeCache.txt" >&2; exit 1; }
-for f in build/frei0r/quor_vantor.so build/QuorVantor.so; do
+for f in build/frei0r/quor_vantor.so build/QuorVantor.so build/obs/quor-vantor.so; do
   [ -f "$f" ] || { echo "package-linux: $f is missing (build first: scripts/test.sh)" >&2; exit 1; }
 done
 
@@ -29,6 +31,8 @@ strip --strip-debug -o "$stage/$name/quor_vantor.so" build/frei0r/quor_vantor.so
 strip --strip-debug -o "$stage/$name/QuorVantor.so" build/QuorVantor.so
 sed -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" packaging/linux/README.txt > "$stage/$name/README.txt"
 cp LICENSE "$stage/$name/LICENSE.txt"
+mkdir "$stage/$name/obs"
+strip --strip-debug -o "$stage/$name/obs/quor-vantor.so" build/obs/quor-vantor.so
 mkdir -p "$stage/$name/editors/kdenlive" "$stage/$name/editors/shotcut"
 cp packaging/editors/kdenlive/frei0r_quor_vantor.xml packaging/editors/kdenlive/category.txt \
   packaging/editors/kdenlive/add-to-category.sh "$stage/$name/editors/kdenlive/"

@@ -11,12 +11,14 @@ set(core_base platform shaders shell gl)
 set(core_all ${core_base} analysis debris diagnostics segmentation keyer framework effects)
 # Rooms that may not exist yet are listed all the same.
 set(rooms
-  third_party platform shaders shell gl analysis debris diagnostics segmentation keyer
+  third_party controls platform shaders shell gl analysis debris diagnostics segmentation keyer
   framework effects plugins/quor_vantor plugins/quor_alpha
   host frei0r obs testhost media
   tools/crosscheck tools/editors tools/live tools/render
   bench tests)
 set(below_third_party)
+# The controls' names, explanations and groups: plain data every host of the effect shows.
+set(below_controls     third_party)
 set(below_platform     third_party)
 set(below_shaders      third_party)
 set(below_shell        third_party platform shaders)
@@ -33,16 +35,16 @@ set(below_plugins/quor_vantor third_party ${core_all})
 set(below_plugins/quor_alpha  third_party ${core_all})
 # What ships inside the filters and the OBS module, then what only tests and tools link.
 set(below_host     third_party platform)
-set(below_frei0r   third_party platform host)
-set(below_obs      third_party ${core_all} host)
+set(below_frei0r   third_party controls platform host)
+set(below_obs      third_party controls platform host)
 set(below_testhost third_party platform host)
 set(below_media    third_party platform host testhost)
 # Each tool on the libraries, never on another tool.
-set(tool_base third_party ${core_all} plugins/quor_vantor plugins/quor_alpha host frei0r testhost media)
+set(tool_base third_party controls ${core_all} plugins/quor_vantor plugins/quor_alpha host frei0r testhost media)
 foreach(tool crosscheck editors live render)
   set(below_tools/${tool} ${tool_base})
 endforeach()
-set(below_bench third_party ${core_all} host frei0r testhost media)
+set(below_bench third_party controls ${core_all} host frei0r obs testhost media)
 set(below_tests ${tool_base} obs tools/crosscheck tools/editors tools/live tools/render)
 
 # The table itself: every room builds only on rooms before it.

@@ -7,7 +7,9 @@
 #   Kdenlive's group "Stylize" through a copy of Kdenlive's group list in
 #   ~/.local/share/kdenlive/ (run this again after upgrading Kdenlive, so the copy follows it);
 # - Shotcut's filter folder into Shotcut's own filters folder (Shotcut reads no user folder):
-#   only after you say yes, with sudo when that folder is not yours.
+#   only after you say yes, with sudo when that folder is not yours;
+# - the OBS Studio module into ~/.config/obs-studio/plugins/quor-vantor/ (bin/64bit/ with the
+#   module and the FFGL plug-ins it drives beside it, data/).
 #   install-editors.sh              installs (asks before touching Shotcut's folder)
 #   install-editors.sh --yes        installs without asking
 #   install-editors.sh --uninstall  removes all of it again
@@ -28,6 +30,7 @@ done
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 frei0r_dir=$HOME/.frei0r-1/lib
 kdenlive_dir=$data/kdenlive
+obs_dir=${XDG_CONFIG_HOME:-$HOME/.config}/obs-studio/plugins/quor-vantor
 say() { echo "install-editors: $*"; }
 
 # Shotcut's filters folder: <its folder>/../share/shotcut/qml/filters, found from its executable.
@@ -57,6 +60,10 @@ if [ $mode = uninstall ]; then
     if cmp -s "$rc.new" /usr/share/kdenlive/kdenliveeffectscategory.rc; then rm -f "$rc" "$rc.new"; else mv "$rc.new" "$rc"; fi
   fi
   say "removed the filter and Kdenlive's description"
+  if [ -d "$obs_dir" ]; then
+    rm -rf "$obs_dir"
+    say "removed the OBS module"
+  fi
   if [ -n "$shotcut_filters" ] && [ -d "$shotcut_filters/quor_vantor" ] && ask "Remove $shotcut_filters/quor_vantor?"; then
     as_owner rm -rf "$shotcut_filters/quor_vantor"
     say "removed Shotcut's filter folder"
@@ -77,6 +84,15 @@ if [ -f "$groups" ]; then
   say "Kdenlive: listed under \"$(cat "$here/editors/kdenlive/category.txt")\""
 else
   say "Kdenlive's group list is not installed here: the effect will be listed under \"Misc\""
+fi
+
+# OBS: the module with the plug-ins of this folder beside it (Quor Alpha when it is here).
+if [ -f "$here/obs/quor-vantor.so" ]; then
+  rm -rf "$obs_dir"
+  mkdir -p "$obs_dir/bin/64bit" "$obs_dir/data"
+  install -m 644 "$here/obs/quor-vantor.so" "$here/QuorVantor.so" "$obs_dir/bin/64bit/"
+  [ -f "$here/QuorAlpha.so" ] && install -m 644 "$here/QuorAlpha.so" "$obs_dir/bin/64bit/"
+  say "OBS: $obs_dir (restart OBS; the filters are \"Quor Vantor\" and \"Quor Alpha\")"
 fi
 
 if [ -z "$shotcut_filters" ]; then

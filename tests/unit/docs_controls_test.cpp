@@ -16,7 +16,7 @@
 #include "platform/ffgl.h"
 #include "platform/ffgl_dispatch.h"
 #include "tools/editors/editor_extras.h"
-#include "frei0r/control_texts.h"
+#include "controls/control_texts.h"
 
 namespace {
 
@@ -182,12 +182,12 @@ TEST(DocsControls, PackageReadmesListEveryControlInHostOrder) {
 TEST(DocsControls, Frei0rControlsAreTheHostsWithTheReadmesWords) {
     const std::vector<Control> controls = HostControls();
     const std::vector<std::vector<std::string>> rows = ReadmeControlRows();
-    ASSERT_EQ(static_cast<size_t>(qvfrei0r::kControlCount), controls.size());
+    ASSERT_EQ(static_cast<size_t>(qvcontrols::kControlCount), controls.size());
     ASSERT_EQ(rows.size(), controls.size());
     for (size_t i = 0; i < controls.size(); ++i) {
-        EXPECT_EQ(qvfrei0r::kControlTexts[i].name, controls[i].display) << "control " << i;
+        EXPECT_EQ(qvcontrols::kControlTexts[i].name, controls[i].display) << "control " << i;
         ASSERT_GE(rows[i].size(), 4u);
-        EXPECT_EQ(qvfrei0r::kControlTexts[i].explanation, PlainText(rows[i][3])) << controls[i].display;
+        EXPECT_EQ(qvcontrols::kControlTexts[i].explanation, PlainText(rows[i][3])) << controls[i].display;
     }
 }
 

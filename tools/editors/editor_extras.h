@@ -4,24 +4,13 @@
 // Everything editor-specific lives here, so that a changed control touches one place.
 #pragma once
 
+#include "controls/control_groups.h"
+
 namespace qveditors {
 
-// README.md's Controls sections, each with its controls in the host's order. Every control
-// must be in exactly one group (the generator refuses otherwise).
-struct ControlGroup {
-    const char* title;
-    const char* controls[8];  // the rest null
-};
-
-inline constexpr ControlGroup kGroups[] = {
-    {"The look", {"Palette", "Blur", "Contrast", "Grain", "Gradient", "Volume 3D", "Mix"}},
-    {"The reveal", {"Motion Mode", "Motion", "Motion Sens", "Motion Decay"}},
-    {"Studio 3D", {"Studio 3D"}},
-    {"Debris", {"Debris", "Collide", "Ground", "Material"}},
-    {"Edge Smooth and Inertia", {"Edge Smooth", "Inertia"}},
-    {"Following the performer", {"Scope", "Mask Source", "Luma Key"}},
-    {"Render Scale", {"Render Scale"}},
-};
+// README.md's Controls sections (shared with the OBS module).
+using qvcontrols::ControlGroup;
+using qvcontrols::kGroups;
 
 // README.md's "Looks to start from": the controls set on top of the defaults, sliders in the
 // units the editors show ("Blur=10"), options by element name.

@@ -1,9 +1,10 @@
-// The filter's controls as editors list them: the names the FFGL host shows (in its order) and
+// The effect's controls as hosts list them: the names the FFGL host shows (in its order) and
 // the explanation of each, word for word the "What it does" column of README.md's Controls
-// tables without its Markdown (a unit test holds the two together).
+// tables without its Markdown (a unit test holds the two together). The frei0r filter, the
+// editors' description files and the OBS module all take them from here.
 #pragma once
 
-namespace qvfrei0r {
+namespace qvcontrols {
 
 struct ControlText {
     const char* name;
@@ -59,4 +60,4 @@ inline constexpr ControlText kControlTexts[] = {
 
 inline constexpr int kControlCount = static_cast<int>(sizeof kControlTexts / sizeof kControlTexts[0]);
 
-}  // namespace qvfrei0r
+}  // namespace qvcontrols
