@@ -15,8 +15,10 @@ for command in "${hosts[@]}"; do
   log="$work/$name.log"
   $command > /dev/null 2> "$log" &
   pid=$!
-  # Wait until the process catches SIGSEGV (bit 11 of SigCgt), or has ended.
+  # Wait until the process runs the host (not the shell's child before exec, which catches
+  # SIGSEGV too) and catches SIGSEGV (bit 11 of SigCgt), or has ended.
   while kill -0 "$pid" 2> /dev/null; do
+    [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$(readlink -f "$program")" ] || { sleep 0.05; continue; }
     caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2> /dev/null)
     [ -n "$caught" ] && (( (16#$caught >> 10) & 1 )) && break
     sleep 0.05
