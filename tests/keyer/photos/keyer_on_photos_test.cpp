@@ -1,0 +1,1 @@
+// Quor Alpha with the real person network on photos Debian ships (filled in below).
