@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x86-64 plug-in build-windows/QuorVantor.dll, the frei0r filter
+# Cross-builds the Windows x86-64 plug-ins build-windows/QuorVantor.dll and QuorAlpha.dll, the frei0r filter
 # build-windows/tools/frei0r/quor_vantor.dll (and our Windows test hosts qv-winhost.exe and
 # qv-frei0r-drive.exe) with Debian's mingw-w64.
 #
@@ -111,6 +111,9 @@ cmake --build "$build" -j"$(nproc)"
 
 # --- what the DLLs export and import ------------------------------------------------------
 scripts/check-windows-dll.sh "$build/QuorVantor.dll" "plugMain SetLogCallback" \
+  "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*"
+# Quor Alpha, the person keyer, the same way.
+scripts/check-windows-dll.sh "$build/QuorAlpha.dll" "plugMain SetLogCallback" \
   "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*"
 # The filter goes into an editor's folder beside DLLs of other versions: Windows' own and
 # OpenGL only.

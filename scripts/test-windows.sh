@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows test: cross-builds the DLL and our Windows host (scripts/build-windows.sh),
-# checks the DLL's exports, runs the host under Wine on a virtual X display (Wine's
+# The Windows test: cross-builds the DLLs and our Windows host (scripts/build-windows.sh),
+# checks the DLLs' exports (QuorVantor.dll's and QuorAlpha.dll's), runs the host under Wine on a virtual X display (Wine's
 # opengl32 reaches Mesa's llvmpipe through GLX) and compares its identity answers and frames
 # with the Linux build's (build/tools/crosscheck/qv-crosscheck): equal answers, frames within one 8-bit
 # step, no context-state violation, no GL object left after de-instantiate. When the DLL
