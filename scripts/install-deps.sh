@@ -27,6 +27,7 @@ test=(
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
   kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
+  python3-skimage opencv-doc               # photos with and without people for Quor Alpha's tests
 )
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;

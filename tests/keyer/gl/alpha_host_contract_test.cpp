@@ -2,6 +2,7 @@
 // call: frames and teardown leave no GL object, several instances share one context without
 // mixing their keys, bad records and NaN pictures are handled cleanly, float hosts get a key in
 // [0, 1], and a keyer whose GL resources fail shows the picture opaque instead of black.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -122,6 +123,12 @@ struct FloatCase {
     unsigned targetFormat;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) {
+    std::string output = c.output;
+    output.erase(std::remove(output.begin(), output.end(), ' '), output.end());
+    *os << output << (c.targetFormat == GL_RGBA16F ? "_RGBA16F" : c.targetFormat == GL_RGBA32F ? "_RGBA32F" : "_RGBA8");
+}
+
 class AlphaFloatHost : public AlphaTest, public ::testing::WithParamInterface<FloatCase> {};
 
 TEST_P(AlphaFloatHost, BrokenFloatPicturesGiveAFiniteKeyInZeroToOne) {
@@ -199,6 +206,10 @@ struct FailureCase {
     bool failPrepare;
     bool failRun;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AlphaGLFailure : public AlphaTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -61,6 +61,10 @@ struct OutputCase {
     float outside[4];  // expected in a corner
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.output << (c.invert ? " inverted" : "");
+}
+
 class KeyerOutputArithmetic : public KeyerOutputs, public ::testing::WithParamInterface<OutputCase> {};
 
 // The picture: grey 200 at straight alpha 128, so premultiplied 100.4 / 255 and alpha 128 / 255.
@@ -104,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct ThresholdCase {
     float probability, threshold, softness;
 };
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << "p" << c.probability << "_threshold" << c.threshold << "_softness" << c.softness;
+}
 
 class KeyerThreshold : public KeyerOutputs, public ::testing::WithParamInterface<ThresholdCase> {};
 

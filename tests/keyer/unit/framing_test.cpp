@@ -24,6 +24,10 @@ struct TileCase {
     size_t tiles;
 };
 
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
+
 class SearchTiles : public ::testing::TestWithParam<TileCase> {};
 
 TEST_P(SearchTiles, CoverThePictureInOverlappingSquares) {
