@@ -22,9 +22,11 @@ namespace qvbench {
 namespace {
 
 constexpr Size kSize{1920, 1080};
-// Frames before timing: the keyer builds the network's programs at its first frame and finds the
-// figure within the first few.
-constexpr int kWarmUp = 12;
+// Frames before timing, and at least two seconds of them as the main bench has: the keyer builds
+// the network's programs at its first frame and finds the figure within the first few, Quor
+// Vantor's temporal passes settle.
+constexpr int kWarmUp = 40;
+constexpr double kWarmUpSeconds = 2.0;
 
 // One loaded plug-in with one instance at the bench size.
 struct Loaded {
@@ -138,7 +140,8 @@ int RunKeyer(const Options& opt) {
         qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(kSize.width, kSize.height);
         if (!target.Valid()) return Fail("cannot create the host framebuffer");
         std::fprintf(stderr, "qv-bench: keyer: warm-up\n");
-        for (int n = 0; n < kWarmUp; ++n) {
+        const double warmUpStart = Seconds(CLOCK_MONOTONIC);
+        for (int n = 0; n < kWarmUp || (Seconds(CLOCK_MONOTONIC) - warmUpStart < kWarmUpSeconds && n < 200); ++n) {
             if (vantor.Frame(inputs.walk.Frame(n), target, CLOCK_MONOTONIC) < 0 ||
                 alpha.Frame(inputs.walk.Frame(n), target, CLOCK_MONOTONIC) < 0 ||
                 alphaOnStill.Frame(inputs.still.Frame(0), target, CLOCK_MONOTONIC) < 0)
@@ -146,8 +149,8 @@ int RunKeyer(const Options& opt) {
         }
         std::fprintf(stderr, "qv-bench: keyer: %d timed frames each, interleaved\n", opt.frames);
         for (int n = 0; n < opt.frames; ++n) {
-            vantorWalk.push_back(vantor.Frame(inputs.walk.Frame(kWarmUp + n), target, CLOCK_MONOTONIC));
-            alphaWalk.push_back(alpha.Frame(inputs.walk.Frame(kWarmUp + n), target, CLOCK_MONOTONIC));
+            vantorWalk.push_back(vantor.Frame(inputs.walk.Frame(vantor.clock), target, CLOCK_MONOTONIC));
+            alphaWalk.push_back(alpha.Frame(inputs.walk.Frame(alpha.clock), target, CLOCK_MONOTONIC));
             alphaStill.push_back(alphaOnStill.Frame(inputs.still.Frame(0), target, CLOCK_MONOTONIC));
         }
     }

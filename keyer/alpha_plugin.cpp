@@ -83,7 +83,9 @@ FFUInt32 QuorAlphaPlugin::Render(ProcessOpenGLStruct* record) {
         return FF_FAIL;
     const int width = static_cast<int>(input.width);
     const int height = static_cast<int>(input.height);
-    if (keyerReady_ && !(width == failedWidth_ && height == failedHeight_)) {
+    const keyer::KeyerSettings settings = Settings();
+    const bool failedHere = width == failedWidth_ && height == failedHeight_ && settings.framing == failedFraming_;
+    if (keyerReady_ && !failedHere) {
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
         keyer::KeyerFrame frame;
@@ -93,12 +95,13 @@ FFUInt32 QuorAlphaPlugin::Render(ProcessOpenGLStruct* record) {
         frame.maxU = input.maxUV[0];
         frame.maxV = input.maxUV[1];
         frame.hostViewport = Viewport{viewport[0], viewport[1], viewport[2], viewport[3]};
-        if (keyer_.Render(frame, Settings())) {
+        if (keyer_.Render(frame, settings)) {
             passedThrough_ = false;
             return FF_SUCCESS;
         }
         failedWidth_ = width;
         failedHeight_ = height;
+        failedFraming_ = settings.framing;
     }
     passedThrough_ = true;
     glUseProgram(mainShader_.Program());

@@ -31,8 +31,10 @@ public:
 private:
     keyer::PersonKeyer keyer_;
     bool keyerReady_ = false;
-    // The picture size at which the keyer failed; it is tried again at another size.
+    // The picture size and framing at which the keyer failed; it is tried again at another size
+    // or framing (the other framing needs another network).
     int failedWidth_ = -1;
     int failedHeight_ = -1;
+    keyer::Framing failedFraming_ = keyer::Framing::Follow;
     bool passedThrough_ = false;
 };

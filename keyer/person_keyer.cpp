@@ -78,6 +78,7 @@ void PersonKeyer::ReleaseTargets() {
     moments_.Release();
     scratch_.Release();
     means_.Release();
+    coefficients_.Release();
     blocks_.Release();
     box_.Release();
     width_ = height_ = 0;
@@ -96,6 +97,7 @@ bool PersonKeyer::EnsureTargets(int width, int height, const Viewport& hostViewp
         ok = ok && views_[slot].Create(256, ModelOf(slot) == segmentation::NetworkModel::Square ? 256 : 144, GL_R16F);
     ok = ok && key_.Create(kw, kh, GL_R16F) && grown_[0].Create(kw, kh, GL_R16F) && grown_[1].Create(kw, kh, GL_R16F) &&
          moments_.Create(kw, kh, GL_RGBA32F) && scratch_.Create(kw, kh, GL_RGBA32F) && means_.Create(kw, kh, GL_RGBA32F) &&
+         coefficients_.Create(kw, kh, GL_RGBA16F) &&
          blocks_.Create((kw + kReduceBlock - 1) / kReduceBlock, (kh + kReduceBlock - 1) / kReduceBlock, GL_RGBA32F) &&
          box_.Create(1, 1, GL_RGBA32F);
     if (!ok) {
@@ -217,11 +219,11 @@ const RenderTarget& PersonKeyer::Grow(const KeyerSettings& settings, const Viewp
     ShaderProgram& program = radius > 0 ? programs_.grow : programs_.shrink;
     const int steps = std::min(std::abs(radius), 32);
     RunPass(program, grown_[0], quad_, hostViewport, {{0, key.texture, "field"}}, [&](ShaderProgram& p) {
-        p.SetUniform("stepUV", 1.0f / static_cast<float>(key.width), 0.0f);
+        glUniform2i(p.UniformLocation("direction"), 1, 0);
         glUniform1i(p.UniformLocation("radius"), steps);
     });
     RunPass(program, grown_[1], quad_, hostViewport, {{0, grown_[0].texture, "field"}}, [&](ShaderProgram& p) {
-        p.SetUniform("stepUV", 0.0f, 1.0f / static_cast<float>(key.height));
+        glUniform2i(p.UniformLocation("direction"), 0, 1);
         glUniform1i(p.UniformLocation("radius"), steps);
     });
     return grown_[1];
@@ -231,12 +233,12 @@ void PersonKeyer::BoxMean(TextureUnitSet& textures, const RenderTarget& from, co
                           const Viewport& hostViewport) {
     RunPass(textures, programs_.boxMean, scratch_, quad_, hostViewport, {{0, from.texture, "field"}},
             [&](ShaderProgram& p) {
-                p.SetUniform("stepUV", 1.0f / static_cast<float>(from.width), 0.0f);
+                glUniform2i(p.UniformLocation("direction"), 1, 0);
                 glUniform1i(p.UniformLocation("radius"), radius);
             });
     RunPass(textures, programs_.boxMean, into, quad_, hostViewport, {{0, scratch_.texture, "field"}},
             [&](ShaderProgram& p) {
-                p.SetUniform("stepUV", 0.0f, 1.0f / static_cast<float>(from.height));
+                glUniform2i(p.UniformLocation("direction"), 0, 1);
                 glUniform1i(p.UniformLocation("radius"), radius);
             });
 }
@@ -253,7 +255,7 @@ void PersonKeyer::FitEdges(const KeyerFrame& frame, const RenderTarget& key) {
     BoxMean(textures, moments_, means_, radius, hostViewport);
     RunPass(textures, programs_.coefficients, moments_, quad_, hostViewport, {{0, means_.texture, "means"}},
             [&](ShaderProgram& p) { p.SetUniform("epsilon", kGuidedEpsilon); });
-    BoxMean(textures, moments_, means_, radius, hostViewport);
+    BoxMean(textures, moments_, coefficients_, radius, hostViewport);
 }
 
 void PersonKeyer::DrawOutput(const KeyerFrame& frame, const KeyerSettings& settings) {
@@ -262,7 +264,7 @@ void PersonKeyer::DrawOutput(const KeyerFrame& frame, const KeyerSettings& setti
     {
         ffglex::ScopedShaderBinding shader(program.Program());
         textures.Bind(program, 0, frame.texture, "picture");
-        textures.Bind(program, 1, means_.texture, "coefficients");
+        textures.Bind(program, 1, coefficients_.texture, "coefficients");
         program.SetUniform("maxUV", frame.maxU, frame.maxV);
         program.SetUniform("threshold", std::isfinite(settings.threshold) ? std::clamp(settings.threshold, 0.0f, 1.0f) : 0.5f);
         program.SetUniform("softness", std::isfinite(settings.softness) ? std::clamp(settings.softness, 0.0f, 1.0f) : 0.2f);

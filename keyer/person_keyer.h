@@ -90,6 +90,7 @@ private:
     RenderTarget moments_;
     RenderTarget scratch_;
     RenderTarget means_;
+    RenderTarget coefficients_;  // half floats: what the full-size output reads, filtered
     RenderTarget blocks_;
     RenderTarget box_;
     bool keyFresh_ = true;

@@ -56,21 +56,22 @@ void main()
 }
 )GLSL";
 
-// Grow (the largest value within `radius` texels along stepUV) or, with KEYER_SHRINK, shrink (the
-// smallest); run once across and once up.
+// Grow (the largest value within `radius` texels along `direction`) or, with KEYER_SHRINK, shrink
+// (the smallest); run once across and once up. Whole texels, so fetched without filtering.
 inline constexpr const char kKeyerGrowFS[] = R"GLSL(#version 410 core
 uniform sampler2D field;
-uniform vec2 stepUV;
+uniform ivec2 direction;
 uniform int radius;
-in vec2 uv;
 out vec4 fragColor;
 void main()
 {
-    float v = texture( field, uv ).r;
+    ivec2 p = ivec2( gl_FragCoord.xy );
+    ivec2 last = textureSize( field, 0 ) - 1;
+    float v = texelFetch( field, p, 0 ).r;
     for( int i = 1; i <= radius; ++i )
     {
-        float a = texture( field, uv + stepUV * float( i ) ).r;
-        float b = texture( field, uv - stepUV * float( i ) ).r;
+        float a = texelFetch( field, clamp( p + direction * i, ivec2( 0 ), last ), 0 ).r;
+        float b = texelFetch( field, clamp( p - direction * i, ivec2( 0 ), last ), 0 ).r;
 #ifdef KEYER_SHRINK
         v = min( v, min( a, b ) );
 #else
@@ -108,18 +109,21 @@ void main()
 }
 )GLSL";
 
-// A box mean of `radius` texels either side along stepUV, every channel.
+// A box mean of `radius` texels either side along `direction`, every channel; the picture's border
+// texels repeat beyond it. Whole texels, so fetched without filtering.
 inline constexpr const char kKeyerBoxMeanFS[] = R"GLSL(#version 410 core
 uniform sampler2D field;
-uniform vec2 stepUV;
+uniform ivec2 direction;
 uniform int radius;
-in vec2 uv;
 out vec4 fragColor;
 void main()
 {
-    vec4 sum = texture( field, uv );
+    ivec2 p = ivec2( gl_FragCoord.xy );
+    ivec2 last = textureSize( field, 0 ) - 1;
+    vec4 sum = texelFetch( field, p, 0 );
     for( int i = 1; i <= radius; ++i )
-        sum += texture( field, uv + stepUV * float( i ) ) + texture( field, uv - stepUV * float( i ) );
+        sum += texelFetch( field, clamp( p + direction * i, ivec2( 0 ), last ), 0 )
+             + texelFetch( field, clamp( p - direction * i, ivec2( 0 ), last ), 0 );
     fragColor = sum / float( 2 * radius + 1 );
 }
 )GLSL";
