@@ -97,6 +97,37 @@ TEST_F(AlphaHostContract, BadRecordsAreRefusedCleanly) {
     EXPECT_GT(qvtest::PixelAt(target.ReadFloat(), 32, 16, 9)[0], 0.9f);
 }
 
+// A host texture allocated larger than its picture, its padding bright red: the key and the
+// output are those of the picture alone.
+TEST_F(AlphaHostContract, PaddingOfALargerHostTextureIsNeverSeen) {
+    SyntheticScene scene = PersonAt(0.6f);
+    const qvhost::Image picture = qvtest::RampPicture(40, 24);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    auto padded = qvhost::InputTexture::Create(picture, 64, 32, red);
+    auto exact = qvhost::InputTexture::Create(picture);
+    for (const char* output : {"Cut Out", "Matte", "Check"}) {
+        SCOPED_TRACE(output);
+        auto a = InstantiateWith(&scene, 40, 24);
+        auto b = InstantiateWith(&scene, 40, 24);
+        ASSERT_TRUE(a && b);
+        auto targetA = qvhost::HostFramebuffer::Create(40, 24);
+        auto targetB = qvhost::HostFramebuffer::Create(40, 24);
+        for (auto* instance : {a.get(), b.get()}) {
+            ASSERT_TRUE(instance->SetParameter("Output", output));
+            ASSERT_TRUE(instance->SetParameter("Framing", "Whole Picture"));
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(a->ProcessFrame(padded, targetA));
+            ASSERT_TRUE(b->ProcessFrame(exact, targetB));
+        }
+        const auto pa = targetA.ReadRGBA8(), pb = targetB.ReadRGBA8();
+        int worst = 0;
+        for (size_t i = 0; i < pa.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(pa[i]) - static_cast<int>(pb[i])));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 // A float picture with NaN, infinities and negative values in every channel somewhere.
 GLuint BrokenFloatPicture(int width, int height) {
     std::vector<float> texels(static_cast<size_t>(width) * height * 4, 0.5f);
