@@ -316,4 +316,26 @@ TEST_F(AlphaHostContract, ControlsHaveDisplayNamesUnitsAndDefaults) {
     EXPECT_EQ(host_.Id(), "QALF");
 }
 
+// The built QuorAlpha.so, loaded as a host loads it, is Quor Alpha alone (no other plug-in's
+// registration came in with the core library): its identity, one input, its seven controls, and
+// frames drawn with the host's state restored after every call.
+class QuorAlphaLibrary : public qvtest::PluginTest {};
+
+TEST_F(QuorAlphaLibrary, IsQuorAlphaWithOneInputAndItsControls) {
+    EXPECT_EQ(host_.Name(), "Quor Alpha");
+    EXPECT_EQ(host_.Id(), "QALF");
+    ASSERT_NE(host_.Info(), nullptr);
+    EXPECT_EQ(host_.Info()->PluginType, static_cast<FFUInt32>(FF_EFFECT));
+    EXPECT_EQ(host_.ParameterCount(), 7u);
+    auto instance = Instantiate(48, 27);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(host_.CallValue(FF_GET_IN_PARAMETER_STATUS, 0, instance->Id()).UIntValue, 1u);
+    EXPECT_EQ(host_.CallValue(FF_GET_IN_PARAMETER_STATUS, 1, instance->Id()).UIntValue, FF_FAIL);
+    auto input = qvhost::InputTexture::Create(qvtest::RampPicture(48, 27));
+    auto target = qvhost::HostFramebuffer::Create(48, 27);
+    for (int frame = 0; frame < 4; ++frame)
+        ASSERT_TRUE(instance->ProcessFrame(input, target));
+    EXPECT_TRUE(instance->Deinstantiate());
+}
+
 }  // namespace
