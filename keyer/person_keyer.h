@@ -59,8 +59,7 @@ public:
     void ReplaceMaskSource(std::unique_ptr<ViewMaskSource> masks);
 
     const Framer& GetFramer() const { return framer_; }
-    // The merged key of the last frame (before grow and edges), R16F at the key's size.
-    const RenderTarget& Key() const { return key_.targets[key_.current]; }
+    // The key's size for a picture: its longer side at most kKeyLongSide, the picture's aspect.
     static void KeySize(int width, int height, int* keyWidth, int* keyHeight);
 
 private:
