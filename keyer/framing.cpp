@@ -93,6 +93,11 @@ void Framer::OnBox(const PersonBox& box) {
     }
     missing_ = 0;
     const CropRect wanted = SquareCropAround(box, width_, height_, kMargin, kMinSide);
+    const float shorter = static_cast<float>(std::min(std::max(width_, 1), std::max(height_, 1)));
+    if ((wanted.u1 - wanted.u0) * static_cast<float>(std::max(width_, 1)) > kMaxSide * shorter) {
+        following_ = false;
+        return;
+    }
     if (!following_) {
         following_ = true;
         followCrop_ = wanted;

@@ -57,6 +57,9 @@ public:
     static constexpr int kLostAfter = 20;
     static constexpr float kMargin = 0.25f;
     static constexpr float kMinSide = 0.35f;
+    // People spread wider than this (a crop around them all, of the picture's shorter side) are
+    // seen larger by the search tiles than by one crop: no following then.
+    static constexpr float kMaxSide = 1.25f;
 
     // A new picture size or framing starts the search afresh.
     void Configure(int width, int height, Framing framing);

@@ -1,7 +1,8 @@
 // Where Quor Alpha points the network, seen from the views it asks its mask source for and from
 // the key it draws: search tiles in turn while nobody is found (and then nothing keyed), a square
 // crop with its margin around the people once found with search tiles between, someone who walks
-// in keyed within a second, several people in one crop; and the key's edges at full resolution on
+// in keyed within a second, several people in one crop (or, spread wider than a tile, in the
+// tiles); and the key's edges at full resolution on
 // the picture's own edges rather than on the coarse mask's blocks.
 #include <cmath>
 
@@ -82,29 +83,37 @@ TEST_F(KeyerFraming, FollowsAFoundPersonWithAMarginAndSearchesBetween) {
 
 TEST_F(KeyerFraming, SomeoneWhoWalksInIsKeyedWithinASecond) {
     SyntheticScene scene;
-    scene.people.push_back({0.2f, 0.5f, 0.05f, 0.3f, 1.0f, true});
+    scene.people.push_back({0.3f, 0.5f, 0.05f, 0.3f, 1.0f, true});
     auto instance = InstantiateWith(&scene, kW, kH);
     ASSERT_NE(instance, nullptr);
     ASSERT_TRUE(instance->SetParameter("Output", "Matte"));
     Frames(*instance, 30);
-    ASSERT_TRUE(Plugin(*instance)->Keyer().GetFramer().Following());
-    EXPECT_LT(MatteAt(0.8f, 0.5f), 0.05f);
-    // Someone steps in at the far side, outside the follow crop.
-    scene.people.push_back({0.8f, 0.5f, 0.05f, 0.3f, 1.0f, true});
+    const keyer::Framer& framer = Plugin(*instance)->Keyer().GetFramer();
+    ASSERT_TRUE(framer.Following());
+    EXPECT_LT(MatteAt(0.62f, 0.5f), 0.05f);
+    EXPECT_LT(framer.FollowCrop().u1, 0.57f) << "the newcomer must step in outside the crop";
+    // Someone steps in beside them, outside the follow crop.
+    scene.people.push_back({0.62f, 0.5f, 0.05f, 0.3f, 1.0f, true});
     int keyedAfter = -1;
     for (int frame = 0; frame < 60 && keyedAfter < 0; ++frame) {
         Frames(*instance, 1);
-        if (MatteAt(0.8f, 0.5f) > 0.9f)
+        if (MatteAt(0.62f, 0.5f) > 0.9f)
             keyedAfter = frame;
     }
     EXPECT_GE(keyedAfter, 0) << "not keyed within 60 frames";
     // And soon one crop holds them both.
     Frames(*instance, 20);
-    const keyer::CropRect crop = Plugin(*instance)->Keyer().GetFramer().FollowCrop();
-    EXPECT_LT(crop.u0, 0.15f);
-    EXPECT_GT(crop.u1, 0.85f);
-    EXPECT_GT(MatteAt(0.2f, 0.5f), 0.9f);
-    EXPECT_GT(MatteAt(0.8f, 0.5f), 0.9f);
+    ASSERT_TRUE(framer.Following());
+    EXPECT_LT(framer.FollowCrop().u0, 0.25f);
+    EXPECT_GT(framer.FollowCrop().u1, 0.67f);
+    EXPECT_GT(MatteAt(0.3f, 0.5f), 0.9f);
+    EXPECT_GT(MatteAt(0.62f, 0.5f), 0.9f);
+    // Spread wider than a tile, they are left to the tiles, and both stay keyed.
+    scene.people[1].cx = 0.85f;
+    Frames(*instance, 30);
+    EXPECT_FALSE(framer.Following());
+    EXPECT_GT(MatteAt(0.3f, 0.5f), 0.9f);
+    EXPECT_GT(MatteAt(0.85f, 0.5f), 0.9f);
 }
 
 // The search tiles' say against each other: where one tile sees a person near its cut edge and

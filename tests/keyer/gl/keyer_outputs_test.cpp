@@ -188,8 +188,8 @@ TEST_F(KeyerOutputs, SteadinessHoldsTheKeyAfterThePersonLeaves) {
 
 TEST_F(KeyerOutputs, StillPictureGivesAStillKeyWhileFollowing) {
     SyntheticScene scene;
-    scene.people.push_back({0.3f, 0.45f, 0.08f, 0.3f, 1.0f, false});
-    scene.people.push_back({0.7f, 0.5f, 0.06f, 0.25f, 0.8f, false});
+    scene.people.push_back({0.38f, 0.45f, 0.06f, 0.3f, 1.0f, false});
+    scene.people.push_back({0.62f, 0.5f, 0.05f, 0.25f, 0.8f, false});
     auto instance = InstantiateWith(&scene, kW, kH);
     ASSERT_NE(instance, nullptr);
     auto input = qvhost::InputTexture::Create(qvtest::RampPicture(kW, kH));

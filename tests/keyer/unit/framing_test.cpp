@@ -159,6 +159,20 @@ TEST(Framer, GivesUpTheCropOnlyAfterNobodyWasFoundForAWhile) {
     EXPECT_FALSE(framer.Following());
 }
 
+TEST(Framer, PeopleSpreadWiderThanATileAreLeftToTheTiles) {
+    Framer framer;
+    framer.Configure(1920, 1080, Framing::Follow);
+    // Two people at either side: one crop around both would be 2.6 picture heights.
+    framer.OnBox(PersonBox{true, 0.05f, 0.2f, 0.95f, 0.8f});
+    EXPECT_FALSE(framer.Following());
+    for (const auto& view : Views(framer, 4))
+        EXPECT_EQ(view.kind, ViewKind::Tile);
+    // Once they stand closer together, one crop holds them.
+    framer.OnBox(PersonBox{true, 0.35f, 0.2f, 0.6f, 0.8f});
+    EXPECT_TRUE(framer.Following());
+    EXPECT_LE((framer.FollowCrop().v1 - framer.FollowCrop().v0), Framer::kMaxSide + 1e-5f);
+}
+
 TEST(Framer, WholePictureRunsTheWholeFrameEveryFrame) {
     Framer framer;
     framer.Configure(1920, 1080, Framing::WholePicture);
