@@ -97,6 +97,29 @@ TEST_F(AlphaHostContract, BadRecordsAreRefusedCleanly) {
     EXPECT_GT(qvtest::PixelAt(target.ReadFloat(), 32, 16, 9)[0], 0.9f);
 }
 
+// Pictures of odd shapes and the smallest sizes: drawn, the key in [0, 1], no GL error.
+TEST_F(AlphaHostContract, OddPictureSizesAreKeyed) {
+    struct OddSize {
+        int width, height;
+    };
+    for (const OddSize size : {OddSize{1, 1}, OddSize{2, 1}, OddSize{3, 500}, OddSize{500, 3}, OddSize{17, 9}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        SyntheticScene scene = PersonAt(0.5f);
+        auto instance = InstantiateWith(&scene, size.width, size.height);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(instance->SetParameter("Output", "Matte"));
+        auto input = qvhost::InputTexture::Create(qvtest::RampPicture(size.width, size.height));
+        auto target = qvhost::HostFramebuffer::Create(size.width, size.height);
+        for (int frame = 0; frame < 4; ++frame)
+            ASSERT_TRUE(instance->ProcessFrame(input, target));
+        EXPECT_FALSE(Plugin(*instance)->PassedThrough());
+        for (float v : target.ReadFloat()) {
+            ASSERT_GE(v, 0.0f);
+            ASSERT_LE(v, 1.0f);
+        }
+    }
+}
+
 // A host texture allocated larger than its picture, its padding bright red: the key and the
 // output are those of the picture alone.
 TEST_F(AlphaHostContract, PaddingOfALargerHostTextureIsNeverSeen) {
