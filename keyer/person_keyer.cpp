@@ -47,6 +47,9 @@ bool PersonKeyer::InitGL() {
         return false;
     }
     glReady_ = true;
+    // The network of the default framing is built now, while the host initialises, rather than
+    // in the first frame; one that cannot be built fails that frame, which shows the picture.
+    masks_->Prepare(segmentation::NetworkModel::Square);
     return true;
 }
 

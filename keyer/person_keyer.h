@@ -46,7 +46,8 @@ public:
     PersonKeyer(const PersonKeyer&) = delete;
     PersonKeyer& operator=(const PersonKeyer&) = delete;
 
-    // Programs and quad in the current context; false (nothing left) when one fails.
+    // Programs and quad in the current context, and the square network; false (nothing left)
+    // when a program or the quad fails.
     bool InitGL();
     // Everything of the current context, the view masks' source's too.
     void DeInitGL();
