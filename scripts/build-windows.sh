@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x86-64 plug-ins build-windows/QuorVantor.dll and QuorAlpha.dll, the frei0r filter
-# build-windows/tools/frei0r/quor_vantor.dll (and our Windows test hosts qv-winhost.exe,
-# qa-winhost.exe and qv-frei0r-drive.exe) with Debian's mingw-w64.
+# Cross-builds the Windows x86-64 plug-ins build-windows/QuorVantor.dll and QuorAlpha.dll, the
+# frei0r filter build-windows/tools/frei0r/quor_vantor.dll (and our Windows test hosts
+# qv-winhost.exe, qa-winhost.exe and qv-frei0r-drive.exe) with Debian's mingw-w64.
 #
 # Installs what is missing (mingw-w64 with the posix thread model, dpkg-dev for unpacking
 # source packages), fetches GLEW's Debian source package (adding deb-src entries for the
