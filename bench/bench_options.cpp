@@ -28,6 +28,8 @@ void Usage(FILE* out) {
                  "                slowest frame of the 4 s after it, per change, at 640x360, under the no-op\n"
                  "                driver and on llvmpipe (--quick: no-op only), disk cache off and warm\n"
                  "  --live-case K only the K-th change (from 0)\n"
+                 "  --keyer       Quor Alpha's frame against Quor Vantor's default frame at 1920x1080, its\n"
+                 "                stages (FX_PASS_TIMES) and CPU time (GALLIUM_NOOP=1) [--alpha path/QuorAlpha.so]\n"
                  "  --frei0r      the frei0r filter's own cost (upload, read back) over the effect's frame\n"
                  "  --obs         the OBS filter's own cost (state kept, copy out of sRGB) over the effect's frame\n"
                  "                at 1920x1080 (--filter: the filter, default the one built in this tree)\n");
@@ -83,6 +85,12 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             if (!number(&o->liveCase, 0)) return false;
         } else if (arg == "--live-child") {
             if (!number(&o->liveChild, 0)) return false;
+        } else if (arg == "--keyer") {
+            o->keyer = true;
+        } else if (arg == "--alpha" && i + 1 < argc) {
+            o->alpha = argv[++i];
+        } else if (arg == "--keyer-child" && i + 1 < argc) {
+            o->keyerChild = argv[++i];
         } else if (arg == "--noop-child") {
             o->noopChild = true;
         } else if (arg == "--stages-child") {

@@ -27,6 +27,13 @@ struct Options {
 #endif
     int liveCase = -1;         // --live: only this case; internal with --live-child
     int liveChild = -1;        // internal: this process runs that live case
+    bool keyer = false;        // Quor Alpha against Quor Vantor instead (bench/keyer_run.h)
+    std::string keyerChild;    // internal: "stages" or "noop", a child of the keyer run
+#ifdef QV_ALPHA_PATH
+    std::string alpha = QV_ALPHA_PATH;
+#else
+    std::string alpha;
+#endif
 };
 
 struct Size {

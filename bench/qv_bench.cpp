@@ -49,6 +49,7 @@
 #include "bench/bench_options.h"
 #include "bench/frei0r_run.h"
 #include "bench/gpu_run.h"
+#include "bench/keyer_run.h"
 #include "bench/live_change_run.h"
 #include "bench/noop_cpu_run.h"
 #include "bench/obs_run.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (opt.noopChild) return RunNoopChild(opt);
     if (opt.stagesChild) return RunStagesChild(opt);
     if (opt.liveChild >= 0) return RunLiveChild(opt);
+    if (!opt.keyerChild.empty()) return RunKeyerChild(opt);
 
     for (const char* name : {"FX_PERF", "FX_PASS_TIMES", "FX_DEMO_CLOCK", "GALLIUM_NOOP"}) {
         if (std::getenv(name)) std::fprintf(stderr, "qv-bench: warning: %s is set; figures may be skewed\n", name);
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     if (opt.live) return RunLive(opt);
     if (opt.frei0rRun) return RunFrei0r(opt);
     if (opt.obsRun) return RunObs(opt);
+    if (opt.keyer) return RunKeyer(opt);
 
     std::string command;
     for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);

@@ -28,7 +28,7 @@ test=(
   kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
   chromium nodejs                          # MediaPipe's own person segmentation, the person network's reference
-  python3-skimage python3-matplotlib opencv-doc  # photos with people: that comparison, the OBS tests (numpy compares their frames)
+  python3-skimage python3-matplotlib opencv-doc  # photos with and without people: that comparison, Quor Alpha's and the OBS tests
   libobs-dev obs-studio                    # the OBS module's headers, and OBS under Xvfb in its tests
 )
 # npm comes with some builds of nodejs (which then conflict with Debian's npm package): only

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Windows test: cross-builds the DLL and our Windows host (scripts/build-windows.sh),
-# checks the DLL's exports, runs the host under Wine on a virtual X display (Wine's
+# The Windows test: cross-builds the DLLs and our Windows hosts (scripts/build-windows.sh),
+# checks the DLLs' exports, runs the host under Wine on a virtual X display (Wine's
 # opengl32 reaches Mesa's llvmpipe through GLX) and compares its identity answers and frames
 # with the Linux build's (build/tools/crosscheck/qv-crosscheck): equal answers, frames within one 8-bit
 # step, no context-state violation, no GL object left after de-instantiate. When the DLL
-# has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX.
+# has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX. Quor
+# Alpha the same way with its own host and cases (qa-winhost under Wine against qa-crosscheck).
 # Then the frei0r filter quor_vantor.dll: our MLT-like host qv-frei0r-drive.exe under Wine
 # against the same host on the Linux filter (equal frames, and its own checks), and a clean
 # failure where no OpenGL 4.1 context can be made, and which host it believes loaded it.
@@ -39,7 +40,7 @@ if [ ! -x build/tools/crosscheck/qv-crosscheck ]; then
   scripts/install-deps.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=ON
 fi
-cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck quor_vantor qv-frei0r-drive
+cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck quor_vantor qv-frei0r-drive QuorAlpha qa-crosscheck
 
 dll=$root/build-windows/QuorVantor.dll
 winhost=$root/build-windows/tools/crosscheck/windows/qv-winhost.exe
@@ -90,6 +91,16 @@ echo "test-windows: qv-winhost under Wine"
 "$wine" "$(winpath "$winhost")" --plugin "$(winpath "$dll")" --out "$(winpath "$out")" || status=1
 echo "test-windows: qv-crosscheck against the Linux build"
 build/tools/crosscheck/qv-crosscheck --plugin build/QuorVantor.so --windows "$out" --png "$out" || status=1
+
+# Quor Alpha the same way, with its own cases (tests/keyer/alpha_cross_cases.h).
+alpha_out=$root/build-windows/crosscheck-alpha
+rm -rf "$alpha_out"
+mkdir -p "$alpha_out"
+echo "test-windows: qa-winhost under Wine on QuorAlpha.dll"
+"$wine" "$(winpath "$root/build-windows/tests/keyer/windows/qa-winhost.exe")" --plugin "$(winpath "$root/build-windows/QuorAlpha.dll")" \
+  --out "$(winpath "$alpha_out")" || status=1
+echo "test-windows: qa-crosscheck against the Linux build"
+build/tests/keyer/qa-crosscheck --plugin build/QuorAlpha.so --windows "$alpha_out" || status=1
 
 # The performance log resolves the Documents folder at run time (SHGetFolderPathW).
 if grep -q SHGetFolderPathW "$dll"; then
