@@ -37,12 +37,22 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
                  " (1 to " + std::to_string(kMaxSide) + " pixels a side)";
         return nullptr;
     }
-    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
-    self->context_ = FilterContext::Create(error);
-    if (!self->context_) {
+    std::unique_ptr<FilterContext> context = FilterContext::Create(error);
+    if (!context) {
         *error = "no OpenGL 4.1 core context: " + *error;
         return nullptr;
     }
+    return CreateIn(std::move(context), plugin, width, height, error);
+}
+
+std::unique_ptr<FilterInstance> FilterInstance::CreateIn(std::unique_ptr<FilterContext> context, FilterPlugin& plugin,
+                                                         unsigned width, unsigned height, std::string* error) {
+    if (!context || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        *error = "cannot filter frames of " + std::to_string(width) + "x" + std::to_string(height);
+        return nullptr;
+    }
+    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
+    self->context_ = std::move(context);
     FilterContext::Scope scope(*self->context_, error);
     if (!scope.Current()) {
         *error = "cannot make the OpenGL 4.1 context current: " + *error;
@@ -74,6 +84,14 @@ FilterInstance::~FilterInstance() {
     if (!context_) return;
     std::string error;
     FilterContext::Scope scope(*context_, &error);
+    if (!scope.Current()) {
+        if (!effect_ && !transfer_) return;
+        static_cast<void>(effect_.release());  // never de-instantiated: it would delete GL names in the wrong context
+        static_cast<void>(transfer_.release());
+        std::fprintf(stderr, "Quor Vantor (frei0r): cannot make the instance's context current to end it (%s); "
+                             "its GPU memory goes with the context\n", error.c_str());
+        return;
+    }
     effect_.reset();  // de-instantiates with its context current
     transfer_.reset();
 }

@@ -32,10 +32,17 @@ public:
     // OpenGL 4.1 core context or effect instance can be made.
     static std::unique_ptr<FilterInstance> Create(FilterPlugin& plugin, unsigned width, unsigned height,
                                                   std::string* error);
+    // The same in a context made elsewhere (the tests' own, which can refuse to be current).
+    static std::unique_ptr<FilterInstance> CreateIn(std::unique_ptr<FilterContext> context, FilterPlugin& plugin,
+                                                    unsigned width, unsigned height, std::string* error);
     // An instance that passes frames through unchanged and keeps its controls, for a host that
     // drops the filter, and the filter from a user's project, when it gets no instance (MLT
     // reads the filter's description through one). Null for an unusable size.
     static std::unique_ptr<FilterInstance> PassingThrough(FilterPlugin& plugin, unsigned width, unsigned height);
+    // Ends the effect's instance and the frame's GL objects with its own context current.
+    // When that context cannot be made current no GL call is made at all (another context may
+    // be current on the thread, an editor's, whose objects have the same numbers): the GL
+    // objects go with the context, the effect's instance is left behind.
     ~FilterInstance();
     FilterInstance(const FilterInstance&) = delete;
     FilterInstance& operator=(const FilterInstance&) = delete;
