@@ -261,6 +261,31 @@ TEST(Frei0rFilter, LeavesTheEnvironmentAlone) {
     EXPECT_EQ(a.Frame(3, 0.12), b.Frame(3, 0.12)) << "the frame clock follows the host time";
 }
 
+// Paused on frame 10 of a look with histories and a keyframed control (Blur from 0 to 0.5, set
+// every frame as MLT sets keyframes), the Palette changed there: the redraw equals frame 10 of
+// playing with that Palette and the same keyframes, each frame with its own Blur.
+TEST(Frei0rFilter, ARedrawWithKeyframesEqualsPlayingWithTheNewControl) {
+    ASSERT_TRUE(Filter().ready);
+    Instance paused, night;
+    SetHistoryLook(paused);
+    SetHistoryLook(night);
+    night.Set(kPalette, "Night");
+    constexpr int kPause = 10;
+    std::vector<uint8_t> withNight;
+    for (int n = 0; n <= kPause; ++n) {
+        const double blur = 0.05 * n;
+        paused.Set(kBlur, blur);
+        night.Set(kBlur, blur);
+        paused.Frame(n, n / 25.0);
+        withNight = night.Frame(n, n / 25.0);
+    }
+    paused.Set(kPalette, "Night");
+    const std::vector<uint8_t> redrawn = paused.Frame(kPause, kPause / 25.0);
+    int differing = 0;
+    for (size_t p = 0; p < redrawn.size(); p += 4) differing += std::memcmp(&redrawn[p], &withNight[p], 4) != 0;
+    EXPECT_EQ(differing, 0) << "pixels of " << kWidth * kHeight;
+}
+
 // MLT's slices call one instance from several threads at once: the calls wait for each other,
 // and every frame is drawn (none passed through).
 TEST(Frei0rFilter, OneInstanceFromTwoThreadsAtOnceDrawsEveryFrame) {

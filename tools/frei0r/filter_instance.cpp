@@ -20,7 +20,7 @@ constexpr unsigned kMaxSide = 16384;
 }  // namespace
 
 FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height, HostProgram program)
-    : plugin_(plugin), width_(width), height_(height), time_(program) {
+    : plugin_(plugin), width_(width), height_(height), time_(program), replay_(width, height) {
     const std::vector<Control>& controls = plugin_.Controls();
     for (const Control& c : controls) {
         sliders_.push_back(c.Normalised(c.info.defaultValue));
@@ -109,18 +109,38 @@ bool FilterInstance::Start(std::string* error) {
     return true;
 }
 
-void FilterInstance::Apply(int index) {
-    changed_[index] = false;
+void FilterInstance::Send(int index, double slider, int element) {
     if (!effect_) return;
     const Control& c = plugin_.Controls()[index];
     if (c.IsOption()) {
-        const int e = elements_[index];
-        const float value = e < static_cast<int>(c.info.elementValues.size()) ? c.info.elementValues[e]
-                                                                              : static_cast<float>(e);
+        const float value = element < static_cast<int>(c.info.elementValues.size()) ? c.info.elementValues[element]
+                                                                                    : static_cast<float>(element);
         effect_->SetParameter(c.info.index, value);
     } else {
-        effect_->SetParameter(c.info.index, c.ValueAt(sliders_[index]));
+        effect_->SetParameter(c.info.index, c.ValueAt(slider));
     }
+}
+
+void FilterInstance::Apply(int index) {
+    changed_[index] = false;
+    Send(index, sliders_[index], elements_[index]);
+}
+
+void FilterInstance::ApplyAll(const FrameReplay::Controls& values) {
+    for (int i = 0; i < static_cast<int>(values.sliders.size()); ++i) Send(i, values.sliders[i], values.elements[i]);
+}
+
+bool FilterInstance::Replay(const uint8_t* pixels, double seconds, uint32_t* out, std::string* error) {
+    replay_.ReplaceNewestPicture(pixels);
+    const FrameReplay::Controls now = CurrentControls();
+    bool ok = Start(error);
+    for (size_t k = 0; ok && k + 1 < replay_.Size(); ++k) {
+        ApplyAll(replay_.ReplayControls(k, now));
+        ok = Draw(replay_.At(k).picture.data(), replay_.At(k).seconds, nullptr, error);
+    }
+    if (!ok) return false;
+    ApplyAll(now);
+    return Draw(pixels, seconds, out, error);
 }
 
 void FilterInstance::SetControl(int index, const void* value) {
@@ -180,22 +200,6 @@ bool FilterInstance::Draw(const uint8_t* in, double seconds, uint32_t* out, std:
     return true;
 }
 
-void FilterInstance::Keep(const uint8_t* in, double seconds) {
-    const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
-    Kept frame;
-    if (kept_.size() >= kReplayFrames || (kept_.size() + 1) * bytes > kReplayBytes) {
-        if (!kept_.empty()) {
-            frame = std::move(kept_.front());  // reuses its memory
-            kept_.pop_front();
-        }
-    }
-    frame.input.assign(in, in + bytes);
-    frame.seconds = seconds;
-    kept_.push_back(std::move(frame));
-    // The newest frame is always kept (redraws are told by it); older ones within the budget.
-    while (kept_.size() > 1 && kept_.size() * bytes > kReplayBytes) kept_.pop_front();
-}
-
 void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) {
     if (in == nullptr || out == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -207,7 +211,7 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
     const uint8_t* pixels = reinterpret_cast<const uint8_t*>(in);
     const bool mayRedraw = time_.MayRedraw();
     const bool sameInput =
-        mayRedraw && !kept_.empty() && std::memcmp(kept_.back().input.data(), pixels, bytes) == 0;
+        mayRedraw && !replay_.Empty() && std::memcmp(replay_.Newest().picture.data(), pixels, bytes) == 0;
     const HostTime::Reading now = time_.Next(hostTime, sameInput);
     if (now.substituted && !timeReported_) {
         std::fprintf(stderr,
@@ -216,7 +220,7 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
                      hostTime, time_.FramesPerSecond());
         timeReported_ = true;
     }
-    const bool redraw = now.redraw && !kept_.empty();
+    const bool redraw = now.redraw && !replay_.Empty();
     if (redraw && sameInput && drawnOk_ && !AnyChanged()) {
         std::memcpy(out, drawn_.data(), bytes);
         return;
@@ -227,20 +231,16 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
         FilterContext::Scope scope(*context_, &error);
         if (scope.Current()) {
             if (redraw) {
-                // The histories as they were before this frame: a fresh start, the kept frames
-                // before it played again, then this frame with its (new) picture and controls.
-                kept_.back().input.assign(pixels, pixels + bytes);
-                ok = Start(&error);
-                for (size_t k = 0; ok && k + 1 < kept_.size(); ++k)
-                    ok = Draw(kept_[k].input.data(), kept_[k].seconds, nullptr, &error);
-                if (ok) ok = Draw(pixels, now.seconds, out, &error);
+                // The histories as they were before this frame, then this frame with its (new)
+                // picture and controls.
+                ok = Replay(pixels, now.seconds, out, &error);
             } else {
-                if (now.restart) kept_.clear();
+                if (now.restart) replay_.Clear();
                 ok = (now.restart || !effect_) ? Start(&error) : true;
                 for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
                     if (changed_[i]) Apply(i);
                 if (ok) ok = Draw(pixels, now.seconds, out, &error);
-                if (mayRedraw) Keep(pixels, now.seconds);
+                if (mayRedraw) replay_.Keep(pixels, now.seconds, CurrentControls());
             }
         }
     }

@@ -7,12 +7,12 @@
 // at once). A redraw (the previous frame's time again) never advances the effect's histories:
 // with the same picture and controls it hands back the frame drawn before; with a control or
 // the picture changed it starts the effect afresh and plays the frames kept since the last
-// restart again (the latest kReplayFrames, within kReplayBytes) before drawing the frame, so
-// the trails, inertia and debris are the ones that frame had, drawn with the new controls.
+// restart again (frame_replay.h: the latest 12 at every size up to 1920x1080, each with its
+// own control values; up to 99.5 MB per instance) before drawing the frame, so the trails,
+// inertia and debris are the ones that frame had, drawn with the new controls.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +21,7 @@
 #include "host/plugin_host.h"
 #include "tools/frei0r/filter_context.h"
 #include "tools/frei0r/filter_plugin.h"
+#include "tools/frei0r/frame_replay.h"
 #include "tools/frei0r/host_time.h"
 #include "tools/frei0r/pixel_transfer.h"
 
@@ -58,22 +59,19 @@ public:
     void Update(double hostTime, const uint32_t* in, uint32_t* out);
 
 private:
-    static constexpr size_t kReplayFrames = 12;
-    static constexpr size_t kReplayBytes = 48u << 20;
-
-    struct Kept {  // a frame since the last restart: its picture and time
-        std::vector<uint8_t> input;
-        double seconds;
-    };
-
     FilterInstance(FilterPlugin& plugin, int width, int height, HostProgram program);
     bool Start(std::string* error);  // the effect's instance, with the current controls
-    void Apply(int index);           // control `index` into the effect's instance
+    void Send(int index, double slider, int element);    // one control's value into the effect's instance
+    void Apply(int index);                               // control `index` as held, into the effect's instance
+    void ApplyAll(const FrameReplay::Controls& values);  // every control as `values` holds it (replays)
+    FrameReplay::Controls CurrentControls() const { return {sliders_, elements_}; }
+    // With the context current: the effect started afresh, the kept frames before the newest
+    // played again, then the newest with `pixels` and the current controls into `out`.
+    bool Replay(const uint8_t* pixels, double seconds, uint32_t* out, std::string* error);
     bool AnyChanged() const;
     // With the context current: uploads `in`, draws it at `seconds`, reads into `out` (may be
     // null: drawn only for the histories).
     bool Draw(const uint8_t* in, double seconds, uint32_t* out, std::string* error);
-    void Keep(const uint8_t* in, double seconds);
 
     FilterPlugin& plugin_;
     int width_, height_;
@@ -82,7 +80,7 @@ private:
     std::unique_ptr<qvhost::PluginInstance> effect_;
     HostTime time_;
     mutable std::mutex mutex_;  // one call at a time
-    std::deque<Kept> kept_;        // the frames since the last restart, newest last
+    FrameReplay replay_;           // the frames since the last restart
     std::vector<uint8_t> drawn_;   // the newest frame as handed out
     bool drawnOk_ = false;
     std::vector<double> sliders_;     // per control: the normalised value (sliders)
