@@ -8,14 +8,16 @@
 # works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames; and
 # install-editors.sh, run for a made-up home folder, puts the filter and Kdenlive's files there
 # (Kdenlive's effect in its group) and, with --uninstall, takes them away again.
+#   scripts/check-linux-package.sh [BUILD_DIR]    (default build/, as for package-linux.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${1:-build}
 fail() {
   echo "check-linux-package: $*" >&2
   exit 1
 }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-[ -n "$version" ] || fail "no project version in build/CMakeCache.txt"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt (run scripts/package-linux.sh first)"
 name=QuorVantor-$version-linux-x86_64
 archive=dist/$name.tar.gz
 [ -f "$archive" ] || fail "$archive is missing"
