@@ -7,7 +7,8 @@
 # the user to install (or from the C and C++ runtimes every system has); and the unpacked filter
 # works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames; and
 # install-editors.sh, run for a made-up home folder, puts the filter and Kdenlive's files there
-# (Kdenlive's effect in its group) and, with --uninstall, takes them away again.
+# (Kdenlive's effect in its group) and, with --uninstall, takes them away again, with the
+# presets Shotcut wrote for the filter.
 #   scripts/check-linux-package.sh [BUILD_DIR]    (default build/, as for package-linux.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,6 +82,9 @@ if [ -f /usr/share/kdenlive/kdenliveeffectscategory.rc ]; then
   grep -q 'list="frei0r.quor_vantor,' "$home/.local/share/kdenlive/kdenliveeffectscategory.rc" ||
     fail "install-editors.sh did not put the effect into Kdenlive's group"
 fi
+# The presets Shotcut writes when the filter is first added go too.
+mkdir -p "$home/.local/share/Meltytech/Shotcut/presets/frei0r.quor_vantor"
+: > "$home/.local/share/Meltytech/Shotcut/presets/frei0r.quor_vantor/Thermal%20camera"
 HOME=$home XDG_DATA_HOME=$home/.local/share "$dir/install-editors.sh" --uninstall --yes \
   --shotcut-filters "$home/shotcut-filters" > /dev/null ||
   fail "install-editors.sh --uninstall failed"

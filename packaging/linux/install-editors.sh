@@ -10,7 +10,8 @@
 #   only after you say yes, with sudo when that folder is not yours.
 #   install-editors.sh              installs (asks before touching Shotcut's folder)
 #   install-editors.sh --yes        installs without asking
-#   install-editors.sh --uninstall  removes all of it again
+#   install-editors.sh --uninstall  removes all of it again, with the presets Shotcut wrote for
+#                   the filter (the looks, and any saved in Shotcut)
 #   install-editors.sh --shotcut-filters DIR   Shotcut's filters folder, when it is not the one
 #                   beside the shotcut on PATH (Shotcut's own tarball: the share/shotcut/qml/filters in it)
 set -euo pipefail
@@ -28,6 +29,9 @@ done
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 frei0r_dir=$HOME/.frei0r-1/lib
 kdenlive_dir=$data/kdenlive
+# Where Shotcut keeps the presets it writes for the filter (the README's looks, when the filter
+# is first added, and those saved in it).
+shotcut_presets=$data/Meltytech/Shotcut/presets/frei0r.quor_vantor
 say() { echo "install-editors: $*"; }
 
 # Shotcut's filters folder: <its folder>/../share/shotcut/qml/filters, found from its executable.
@@ -57,6 +61,10 @@ if [ $mode = uninstall ]; then
     if cmp -s "$rc.new" /usr/share/kdenlive/kdenliveeffectscategory.rc; then rm -f "$rc" "$rc.new"; else mv "$rc.new" "$rc"; fi
   fi
   say "removed the filter and Kdenlive's description"
+  if [ -d "$shotcut_presets" ]; then
+    rm -rf "$shotcut_presets"
+    say "removed Shotcut's presets of the filter ($shotcut_presets)"
+  fi
   if [ -n "$shotcut_filters" ] && [ -d "$shotcut_filters/quor_vantor" ] && ask "Remove $shotcut_filters/quor_vantor?"; then
     as_owner rm -rf "$shotcut_filters/quor_vantor"
     say "removed Shotcut's filter folder"
