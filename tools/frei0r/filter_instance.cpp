@@ -17,6 +17,19 @@ constexpr float kBeatsPerMinute = 120.0f;
 // Larger frames than this are refused before anything is allocated.
 constexpr unsigned kMaxSide = 16384;
 
+// What instances ended without their context current leave behind: never destroyed (that would
+// delete GL names in whatever context is current), kept until the process ends.
+struct LeftBehind {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<qvhost::PluginInstance>> effects;
+    std::vector<std::unique_ptr<PixelTransfer>> transfers;
+};
+
+LeftBehind& Left() {
+    static LeftBehind* left = new LeftBehind;  // never destroyed: see above
+    return *left;
+}
+
 }  // namespace
 
 FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height, HostProgram program)
@@ -86,8 +99,15 @@ FilterInstance::~FilterInstance() {
     FilterContext::Scope scope(*context_, &error);
     if (!scope.Current()) {
         if (!effect_ && !transfer_) return;
-        static_cast<void>(effect_.release());  // never de-instantiated: it would delete GL names in the wrong context
-        static_cast<void>(transfer_.release());
+        try {
+            LeftBehind& left = Left();
+            std::lock_guard<std::mutex> lock(left.mutex);
+            if (effect_) left.effects.push_back(std::move(effect_));
+            if (transfer_) left.transfers.push_back(std::move(transfer_));
+        } catch (...) {  // no memory to keep them in: dropped without a call
+            static_cast<void>(effect_.release());
+            static_cast<void>(transfer_.release());
+        }
         std::fprintf(stderr, "Quor Vantor (frei0r): cannot make the instance's context current to end it (%s); "
                              "its GPU memory goes with the context\n", error.c_str());
         return;
