@@ -1,5 +1,5 @@
-// The filter's context on Windows: a WGL OpenGL 4.1 core context on a hidden window of its own
-// (host/wgl_context.h). Enter remembers the calling thread's context and device context, Leave
+// The filter's context on Windows: a WGL OpenGL 4.1 core context, made current on the calling
+// thread's hidden window (host/wgl_context.h). Enter remembers the calling thread's context and device context, Leave
 // puts both back (or none), so an editor's own drawing on that thread goes on undisturbed.
 #include "frei0r/filter_context.h"
 

@@ -17,10 +17,23 @@ constexpr float kBeatsPerMinute = 120.0f;
 // Larger frames than this are refused before anything is allocated.
 constexpr unsigned kMaxSide = 16384;
 
+// What instances ended without their context current leave behind: never destroyed (that would
+// delete GL names in whatever context is current), kept until the process ends.
+struct LeftBehind {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<qvhost::PluginInstance>> effects;
+    std::vector<std::unique_ptr<qvhost::PixelTransfer>> transfers;
+};
+
+LeftBehind& Left() {
+    static LeftBehind* left = new LeftBehind;  // never destroyed: see above
+    return *left;
+}
+
 }  // namespace
 
 FilterInstance::FilterInstance(FilterPlugin& plugin, int width, int height, HostProgram program)
-    : plugin_(plugin), width_(width), height_(height), time_(program) {
+    : plugin_(plugin), width_(width), height_(height), time_(program), replay_(width, height) {
     const std::vector<Control>& controls = plugin_.Controls();
     for (const Control& c : controls) {
         sliders_.push_back(c.Normalised(c.info.defaultValue));
@@ -37,12 +50,22 @@ std::unique_ptr<FilterInstance> FilterInstance::Create(FilterPlugin& plugin, uns
                  " (1 to " + std::to_string(kMaxSide) + " pixels a side)";
         return nullptr;
     }
-    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
-    self->context_ = FilterContext::Create(error);
-    if (!self->context_) {
+    std::unique_ptr<FilterContext> context = FilterContext::Create(error);
+    if (!context) {
         *error = "no OpenGL 4.1 core context: " + *error;
         return nullptr;
     }
+    return CreateIn(std::move(context), plugin, width, height, error);
+}
+
+std::unique_ptr<FilterInstance> FilterInstance::CreateIn(std::unique_ptr<FilterContext> context, FilterPlugin& plugin,
+                                                         unsigned width, unsigned height, std::string* error) {
+    if (!context || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        *error = "cannot filter frames of " + std::to_string(width) + "x" + std::to_string(height);
+        return nullptr;
+    }
+    std::unique_ptr<FilterInstance> self(new FilterInstance(plugin, static_cast<int>(width), static_cast<int>(height), CallingHostProgram()));
+    self->context_ = std::move(context);
     FilterContext::Scope scope(*self->context_, error);
     if (!scope.Current()) {
         *error = "cannot make the OpenGL 4.1 context current: " + *error;
@@ -74,6 +97,21 @@ FilterInstance::~FilterInstance() {
     if (!context_) return;
     std::string error;
     FilterContext::Scope scope(*context_, &error);
+    if (!scope.Current()) {
+        if (!effect_ && !transfer_) return;
+        try {
+            LeftBehind& left = Left();
+            std::lock_guard<std::mutex> lock(left.mutex);
+            if (effect_) left.effects.push_back(std::move(effect_));
+            if (transfer_) left.transfers.push_back(std::move(transfer_));
+        } catch (...) {  // no memory to keep them in: dropped without a call
+            static_cast<void>(effect_.release());
+            static_cast<void>(transfer_.release());
+        }
+        std::fprintf(stderr, "Quor Vantor (frei0r): cannot make the instance's context current to end it (%s); "
+                             "its GPU memory goes with the context\n", error.c_str());
+        return;
+    }
     effect_.reset();  // de-instantiates with its context current
     transfer_.reset();
 }
@@ -91,18 +129,38 @@ bool FilterInstance::Start(std::string* error) {
     return true;
 }
 
-void FilterInstance::Apply(int index) {
-    changed_[index] = false;
+void FilterInstance::Send(int index, double slider, int element) {
     if (!effect_) return;
     const Control& c = plugin_.Controls()[index];
     if (c.IsOption()) {
-        const int e = elements_[index];
-        const float value = e < static_cast<int>(c.info.elementValues.size()) ? c.info.elementValues[e]
-                                                                              : static_cast<float>(e);
+        const float value = element < static_cast<int>(c.info.elementValues.size()) ? c.info.elementValues[element]
+                                                                                    : static_cast<float>(element);
         effect_->SetParameter(c.info.index, value);
     } else {
-        effect_->SetParameter(c.info.index, c.ValueAt(sliders_[index]));
+        effect_->SetParameter(c.info.index, c.ValueAt(slider));
     }
+}
+
+void FilterInstance::Apply(int index) {
+    changed_[index] = false;
+    Send(index, sliders_[index], elements_[index]);
+}
+
+void FilterInstance::ApplyAll(const FrameReplay::Controls& values) {
+    for (int i = 0; i < static_cast<int>(values.sliders.size()); ++i) Send(i, values.sliders[i], values.elements[i]);
+}
+
+bool FilterInstance::Replay(const uint8_t* pixels, double seconds, uint32_t* out, std::string* error) {
+    replay_.ReplaceNewestPicture(pixels);
+    const FrameReplay::Controls now = CurrentControls();
+    bool ok = Start(error);
+    for (size_t k = 0; ok && k + 1 < replay_.Size(); ++k) {
+        ApplyAll(replay_.ReplayControls(k, now));
+        ok = Draw(replay_.At(k).picture.data(), replay_.At(k).seconds, nullptr, error);
+    }
+    if (!ok) return false;
+    ApplyAll(now);
+    return Draw(pixels, seconds, out, error);
 }
 
 void FilterInstance::SetControl(int index, const void* value) {
@@ -162,22 +220,6 @@ bool FilterInstance::Draw(const uint8_t* in, double seconds, uint32_t* out, std:
     return true;
 }
 
-void FilterInstance::Keep(const uint8_t* in, double seconds) {
-    const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
-    Kept frame;
-    if (kept_.size() >= kReplayFrames || (kept_.size() + 1) * bytes > kReplayBytes) {
-        if (!kept_.empty()) {
-            frame = std::move(kept_.front());  // reuses its memory
-            kept_.pop_front();
-        }
-    }
-    frame.input.assign(in, in + bytes);
-    frame.seconds = seconds;
-    kept_.push_back(std::move(frame));
-    // The newest frame is always kept (redraws are told by it); older ones within the budget.
-    while (kept_.size() > 1 && kept_.size() * bytes > kReplayBytes) kept_.pop_front();
-}
-
 void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) {
     if (in == nullptr || out == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -189,7 +231,7 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
     const uint8_t* pixels = reinterpret_cast<const uint8_t*>(in);
     const bool mayRedraw = time_.MayRedraw();
     const bool sameInput =
-        mayRedraw && !kept_.empty() && std::memcmp(kept_.back().input.data(), pixels, bytes) == 0;
+        mayRedraw && !replay_.Empty() && std::memcmp(replay_.Newest().picture.data(), pixels, bytes) == 0;
     const HostTime::Reading now = time_.Next(hostTime, sameInput);
     if (now.substituted && !timeReported_) {
         std::fprintf(stderr,
@@ -198,7 +240,7 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
                      hostTime, time_.FramesPerSecond());
         timeReported_ = true;
     }
-    const bool redraw = now.redraw && !kept_.empty();
+    const bool redraw = now.redraw && !replay_.Empty();
     if (redraw && sameInput && drawnOk_ && !AnyChanged()) {
         std::memcpy(out, drawn_.data(), bytes);
         return;
@@ -209,20 +251,16 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
         FilterContext::Scope scope(*context_, &error);
         if (scope.Current()) {
             if (redraw) {
-                // The histories as they were before this frame: a fresh start, the kept frames
-                // before it played again, then this frame with its (new) picture and controls.
-                kept_.back().input.assign(pixels, pixels + bytes);
-                ok = Start(&error);
-                for (size_t k = 0; ok && k + 1 < kept_.size(); ++k)
-                    ok = Draw(kept_[k].input.data(), kept_[k].seconds, nullptr, &error);
-                if (ok) ok = Draw(pixels, now.seconds, out, &error);
+                // The histories as they were before this frame, then this frame with its (new)
+                // picture and controls.
+                ok = Replay(pixels, now.seconds, out, &error);
             } else {
-                if (now.restart) kept_.clear();
+                if (now.restart) replay_.Clear();
                 ok = (now.restart || !effect_) ? Start(&error) : true;
                 for (int i = 0; ok && i < static_cast<int>(changed_.size()); ++i)
                     if (changed_[i]) Apply(i);
                 if (ok) ok = Draw(pixels, now.seconds, out, &error);
-                if (mayRedraw) Keep(pixels, now.seconds);
+                if (mayRedraw) replay_.Keep(pixels, now.seconds, CurrentControls());
             }
         }
     }

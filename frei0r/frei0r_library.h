@@ -15,6 +15,7 @@ namespace qvfrei0r {
 
 struct Frei0rApi {
     decltype(&f0r_init) init = nullptr;
+    decltype(&f0r_deinit) deinit = nullptr;
     decltype(&f0r_get_plugin_info) pluginInfo = nullptr;
     decltype(&f0r_get_param_info) paramInfo = nullptr;
     decltype(&f0r_construct) construct = nullptr;
@@ -34,7 +35,8 @@ inline Frei0rApi LoadFrei0r(const std::string& path, std::string* error) {
         *slot = reinterpret_cast<std::remove_pointer_t<decltype(slot)>>(qvhost::SharedLibrarySymbol(library, name));
         return *slot != nullptr;
     };
-    const bool found = symbol("f0r_init", &a.init) && symbol("f0r_get_plugin_info", &a.pluginInfo) &&
+    const bool found = symbol("f0r_init", &a.init) && symbol("f0r_deinit", &a.deinit) &&
+                       symbol("f0r_get_plugin_info", &a.pluginInfo) &&
                        symbol("f0r_get_param_info", &a.paramInfo) && symbol("f0r_construct", &a.construct) &&
                        symbol("f0r_destruct", &a.destruct) && symbol("f0r_set_param_value", &a.set) &&
                        symbol("f0r_get_param_value", &a.get) && symbol("f0r_update", &a.update);

@@ -2,8 +2,10 @@
 // one current context API at a time, so while a host's GLX context is current (a player or an
 // editor drawing through GLX on the thread that runs its filters) no EGL context can be made
 // current there: the GLX one is released for the call and made current again afterwards.
-// libGLX is looked up at run time, and only when the process has already loaded it (without
-// it no GLX context can be current), so the filter itself needs neither X nor GLX.
+// The GLX functions used here are looked up at run time in the libGLX the process has loaded.
+// The filter does link libGLX (GL entry points through glvnd) and, through Debian's GLEW,
+// libX11 and libxcb: those libraries must be installed, but no X server, display or GLX
+// context is needed; no GLX call is made unless a GLX context is current on the thread.
 #pragma once
 
 #include <string>

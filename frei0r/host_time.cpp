@@ -10,31 +10,25 @@ constexpr double kSlowestFrameSeconds = 10.0;
 
 }  // namespace
 
-HostTime::HostTime(HostProgram program) : program_(program) {
-    if (program == HostProgram::Ffmpeg) unit_ = Unit::Milliseconds;
-    if (program == HostProgram::Mlt || program == HostProgram::Gstreamer) unit_ = Unit::Seconds;
-    settled_ = unit_ != Unit::Open;
+HostTime::HostTime(HostProgram program) : policy_(HostTimePolicy::For(program)), unit_(policy_.unit) {}
+
+bool HostTime::IsJump(double stepSeconds) const {
+    const double longest = smallestStep_ > 0.0 ? 2.0 * smallestStep_ : kSlowestFrameSeconds;
+    return stepSeconds > kJumpSeconds && stepSeconds > longest;
 }
 
 HostTime::Reading HostTime::Next(double hostTime, bool sameInput) {
     // ffmpeg's milliseconds are its timestamp times its time base times 1000, with the rounding
     // of each product (160.00000000000003 for a time base of 1/100000): to the nanosecond, so
     // that a frame's time is the one a renderer sends.
-    if (unit_ == Unit::Milliseconds && std::isfinite(hostTime) && std::fabs(hostTime) < 1e9)
+    if (unit_.Milliseconds() && std::isfinite(hostTime) && std::fabs(hostTime) < 1e9)
         hostTime = std::round(hostTime * 1e6) / 1e6;
     const bool real = std::isfinite(hostTime) && std::fabs(hostTime / Scale()) <= kLimitSeconds;
     if (!real) return Counted(hostTime);
     if (started_ && hostTime == previous_) {
         // Still counting over a time that stands still.
         if (counting_) return Counted(hostTime);
-        bool redraw = false;
-        switch (program_) {
-            case HostProgram::Mlt: redraw = true; break;  // editors redraw, also with a new picture from before
-            case HostProgram::Ffmpeg:
-            case HostProgram::Gstreamer: redraw = false; break;  // frames only move on
-            case HostProgram::Unknown: redraw = sameInput || changedRepeats_ == 0; break;
-        }
-        if (redraw) {
+        if (policy_.IsRedraw(sameInput, changedRepeats_)) {
             if (!sameInput) ++changedRepeats_;
             return {previousSeconds_, false, true, false};
         }
@@ -50,36 +44,19 @@ HostTime::Reading HostTime::Next(double hostTime, bool sameInput) {
     }
     const bool afterReal = previousReal_ && !counting_;
     counting_ = false;
-    if (afterReal) ReadUnit(hostTime - previous_);
+    if (afterReal) {
+        const double given = hostTime - previous_;
+        unit_.Read(given, given < 0.0 || IsJump(given / Scale()));
+    }
     // Against the time last handed out, so that a unit put right counts as the jump it was.
     const double seconds = hostTime / Scale();
     const double step = seconds - previousSeconds_;
-    const double longest = smallestStep_ > 0.0 ? 2.0 * smallestStep_ : kSlowestFrameSeconds;
-    const bool restart = step < 0.0 || (step > kJumpSeconds && step > longest);
+    const bool restart = step < 0.0 || IsJump(step);
     if (afterReal && !restart) LearnStep(step);
     previous_ = hostTime;
     previousSeconds_ = seconds;
     previousReal_ = true;
     return {seconds, restart, false, false};
-}
-
-void HostTime::ReadUnit(double step) {
-    if (program_ != HostProgram::Unknown) return;
-    const Unit says = step > 0.0 && step < 1.0 ? Unit::Seconds
-                      : step >= 1.0 && step <= 1000.0 ? Unit::Milliseconds
-                                                      : Unit::Open;
-    if (says == Unit::Open) return;
-    if (unit_ == Unit::Open || !settled_) {
-        settled_ = unit_ == says;
-        unit_ = says;
-        return;
-    }
-    if (says == unit_) {
-        contraryRun_ = 0;
-    } else if (++contraryRun_ >= kStepsToChangeUnit) {
-        unit_ = says;
-        contraryRun_ = 0;
-    }
 }
 
 void HostTime::LearnStep(double stepSeconds) {

@@ -1,29 +1,26 @@
 // The time f0r_update hands over, made into seconds: whether the clip jumped, whether the call
 // draws the previous frame again, and a count of its own where the host's time cannot be used.
 //
-// The unit comes from the calling program (host_program.h): ffmpeg passes milliseconds, MLT
-// and GStreamer pass seconds as frei0r.h says. Only for a program that cannot be told is it
-// read from the steps between calls: a step under 1 is a frame at more than one a second, so
-// seconds; a step of 1 to 1000 is a frame in milliseconds (in seconds it would be one a second
-// or slower). The first such step decides for the time being (until then the time counts as
-// seconds, exact for the usual start at 0); two alike settle it, and a settled unit changes
-// only after kStepsToChangeUnit steps in a row that all say otherwise, so one odd step (a
-// variable-frame-rate file, a seek) never flips it.
+// The unit comes from the calling program (host_time_policy.h): ffmpeg passes milliseconds,
+// MLT and GStreamer pass seconds as frei0r.h says. Only for a program that cannot be told is it
+// read from the steps between calls (time_unit.h), where a seek never counts.
 //
 // A restart is asked for when the time goes back, or forward by more than kJumpSeconds and
 // more than twice the smallest step seen (an editor seeking, frames handed out of order): the
 // effect's histories must then start afresh. Slow clips (a frame every two seconds) run on.
 //
 // The same time again is a redraw of the previous frame (an editor paused on it, or melt
-// holding its last frame): the histories must not advance. Where no program redraws (ffmpeg,
-// GStreamer), or an unknown one sends the same time with another picture twice in a row, the
-// clock stands still by mistake. Such a time, and one that cannot be real (not finite, or
+// holding its last frame), as the program's policy tells: the histories must not advance.
+// Where no program redraws (ffmpeg, GStreamer), or an unknown one sends the same time with
+// another picture twice in a row, the clock stands still by mistake. Such a time, and one that cannot be real (not finite, or
 // beyond kLimitSeconds either way: Debian's ffmpeg sends about -9.22e18 at many frame widths),
 // is replaced by a count of frames of its own at the last frame rate seen (kDefaultFps until
 // one is), carried on from the last time handed out.
 #pragma once
 
 #include "frei0r/host_program.h"
+#include "frei0r/host_time_policy.h"
+#include "frei0r/time_unit.h"
 
 namespace qvfrei0r {
 
@@ -32,7 +29,6 @@ public:
     static constexpr double kJumpSeconds = 1.0;
     static constexpr double kLimitSeconds = 1e12;
     static constexpr double kDefaultFps = 25.0;
-    static constexpr int kStepsToChangeUnit = 3;
 
     struct Reading {
         double seconds;
@@ -47,24 +43,21 @@ public:
     // call's.
     Reading Next(double hostTime, bool sameInput);
 
-    bool Milliseconds() const { return unit_ == Unit::Milliseconds; }
+    bool Milliseconds() const { return unit_.Milliseconds(); }
     // Whether a call can be a redraw at all (not in ffmpeg or GStreamer): only then are the
     // pictures worth comparing and keeping.
-    bool MayRedraw() const { return program_ == HostProgram::Mlt || program_ == HostProgram::Unknown; }
+    bool MayRedraw() const { return policy_.MayRedraw(); }
     double FramesPerSecond() const { return fps_; }
 
 private:
-    enum class Unit { Open, Seconds, Milliseconds };
-    double Scale() const { return unit_ == Unit::Milliseconds ? 1000.0 : 1.0; }
-    void ReadUnit(double step);
+    double Scale() const { return unit_.Scale(); }
+    // Whether a forward step of `stepSeconds` is a jump (a seek), not a frame.
+    bool IsJump(double stepSeconds) const;
     Reading Counted(double hostTime);
     void LearnStep(double stepSeconds);
 
-    HostProgram program_;
-    Unit unit_ = Unit::Open;
-    bool settled_ = false;
-    Unit contrary_ = Unit::Open;  // the unit the latest steps against a settled one say
-    int contraryRun_ = 0;
+    HostTimePolicy policy_;
+    TimeUnit unit_;
     bool started_ = false;
     double previous_ = 0.0;         // the previous call's time as given
     double previousSeconds_ = 0.0;  // and as handed out

@@ -33,11 +33,6 @@ void SetError(std::string* error, const std::string& text) {
 std::mutex gDisplayMutex;
 std::map<void*, int> gDisplayUsers;
 
-// glewInit fills process-wide entry points, the same for every context under libglvnd: once,
-// so that no thread writes them while another calls GL through them.
-std::mutex gGlewMutex;
-std::atomic<bool> gGlewLoaded{false};
-
 bool InitialiseDisplay(EGLDisplay display) {
     std::lock_guard<std::mutex> lock(gDisplayMutex);
     EGLint major = 0, minor = 0;
@@ -66,28 +61,6 @@ const EGLint kContextAttributes[] = {
 constexpr bool kTerminateDisplay = !kAddressSanitizer;
 
 }  // namespace
-
-bool LoadGlFunctions(std::string* error) {
-    glewExperimental = GL_TRUE;
-    const GLenum result = glewInit();
-    if (result != GLEW_OK) {
-        // Debian's GLEW is built for GLX: under EGL it loads every entry point and then
-        // reports that there is no GLX display. That is only acceptable without GLX.
-        const bool glxFree = glXGetCurrentContext() == nullptr;
-        if (!(result == GLEW_ERROR_NO_GLX_DISPLAY && glxFree)) {
-            SetError(error, std::string("glewInit failed: error ") + std::to_string(result) + " (" +
-                                reinterpret_cast<const char*>(glewGetErrorString(result)) + ")");
-            return false;
-        }
-    }
-    if (glCreateShader == nullptr || glGenFramebuffers == nullptr) {
-        SetError(error, "glewInit left core GL entry points unloaded");
-        return false;
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    return true;
-}
 
 void* CurrentContextKey() {
     if (EGLContext egl = eglGetCurrentContext(); egl != EGL_NO_CONTEXT) return egl;
@@ -200,14 +173,7 @@ bool HeadlessGL::MakeCurrent(ContextId id, std::string* error) {
         SetError(error, EglErrorText("eglMakeCurrent (no surface)"));
         return false;
     }
-    if (!gGlewLoaded.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(gGlewMutex);
-        if (!gGlewLoaded.load(std::memory_order_relaxed)) {
-            if (!LoadGlFunctions(error)) return false;
-            gGlewLoaded.store(true, std::memory_order_release);
-        }
-    }
-    return true;
+    return LoadGlFunctionsOnce(error);
 }
 
 bool HeadlessGL::ReleaseCurrent() {

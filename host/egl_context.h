@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/gl_loader.h"  // LoadGlFunctions, for code that made a context current some other way
+
 namespace qvhost {
 
 class HeadlessGL {
@@ -64,10 +66,6 @@ private:
     void* display_ = nullptr;     // EGLDisplay
     std::vector<Slot> contexts_;
 };
-
-// Loads GL entry points for the current context through GLEW as described above; usable on
-// its own by code that made a context current some other way.
-bool LoadGlFunctions(std::string* error);
 
 // Key of the current context as the plug-in sees it: eglGetCurrentContext() when an EGL
 // context is current, else glXGetCurrentContext(); null when neither is.

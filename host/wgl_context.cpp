@@ -4,8 +4,10 @@
 #include <GL/glew.h>
 #include <GL/wglew.h>
 
+#include <map>
 #include <mutex>
 
+#include "host/gl_loader.h"
 #include "platform/windows_api.h"
 
 namespace qvhost {
@@ -46,28 +48,22 @@ bool RegisterWindowClass(std::string* error) {
     return false;
 }
 
-// glewInit fills process-wide entry points: once, so that no thread writes them while another
-// draws through them. A failed attempt is tried again by the next context.
-std::mutex gGlewMutex;
-bool gGlewLoaded = false;
+// The hidden windows contexts are made current on: one per thread and pixel format, shared by
+// every context used on that thread. Only a window's own thread may destroy it, and Windows
+// does when the thread ends; so a window is never made per context (a context ended on another
+// thread could only ask its window to close, and threads that never read their messages never
+// do: the windows piled up). A thread id seen again after its thread ended finds its old
+// window gone and gets a new one.
+struct ThreadWindow {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+};
+std::mutex gWindowsMutex;
+std::map<std::pair<DWORD, int>, ThreadWindow> gWindows;  // by thread and pixel format
+int gChosenFormat = 0;  // the pixel format every context asks for, once chosen
 
-bool LoadGlOnce(std::string* error) {
-    std::lock_guard<std::mutex> lock(gGlewMutex);
-    if (gGlewLoaded) return true;
-    glewExperimental = GL_TRUE;  // core profiles hide the extension string GLEW looks at
-    const GLenum result = glewInit();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (result != GLEW_OK) {
-        if (error) *error = std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(result));
-        return false;
-    }
-    if (glCreateShader == nullptr || glGenFramebuffers == nullptr) {
-        if (error) *error = "glewInit left core GL entry points unloaded";
-        return false;
-    }
-    gGlewLoaded = true;
-    return true;
+bool Usable(const ThreadWindow& w, DWORD thread) {
+    return w.window != nullptr && IsWindow(w.window) && GetWindowThreadProcessId(w.window, nullptr) == thread;
 }
 
 // Puts the thread's own context back however Create ends.
@@ -96,24 +92,28 @@ WglContext::~WglContext() {
         if (wglGetCurrentContext() == static_cast<HGLRC>(context_)) wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(static_cast<HGLRC>(context_));
     }
-    if (window_ == nullptr) return;
-    // Only the window's own thread may destroy it. From another thread it is asked to close
-    // (Windows' window procedure destroys it when its thread next looks at its messages);
-    // at the latest it goes when its thread ends.
-    if (GetCurrentThreadId() == thread_)
-        DestroyWindow(static_cast<HWND>(window_));
-    else if (WindowUsable())
-        PostMessageA(static_cast<HWND>(window_), WM_CLOSE, 0, 0);
+    // The window is the thread's (ThreadWindow), not the context's: it stays for the next.
 }
 
 bool WglContext::WindowUsable() const {
     // A window handle can be handed out again once its window is gone: the thread must match too.
-    HWND window = static_cast<HWND>(window_);
-    return window != nullptr && IsWindow(window) && GetWindowThreadProcessId(window, nullptr) == thread_;
+    return Usable({static_cast<HWND>(window_), static_cast<HDC>(dc_)}, thread_);
 }
 
 bool WglContext::MakeWindow(std::string* error) {
     if (!RegisterWindowClass(error)) return false;
+    const DWORD thread = GetCurrentThreadId();
+    std::lock_guard<std::mutex> lock(gWindowsMutex);
+    if (pixelFormat_ == 0) pixelFormat_ = gChosenFormat;
+    if (pixelFormat_ != 0) {
+        const auto found = gWindows.find({thread, pixelFormat_});
+        if (found != gWindows.end() && Usable(found->second, thread)) {
+            window_ = found->second.window;
+            dc_ = found->second.dc;
+            thread_ = thread;
+            return true;
+        }
+    }
     // Never shown: whoever draws in the context draws into framebuffer objects.
     HWND window = CreateWindowExA(0, kWindowClass, "Quor Vantor GL", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
                                   nullptr, ThisModule(), nullptr);
@@ -152,9 +152,11 @@ bool WglContext::MakeWindow(std::string* error) {
         DestroyWindow(window);
         return false;
     }
+    gWindows[{thread, format}] = ThreadWindow{window, dc};  // any older one of this key is gone
+    if (gChosenFormat == 0) gChosenFormat = format;
     window_ = window;
     dc_ = dc;
-    thread_ = GetCurrentThreadId();
+    thread_ = thread;
     pixelFormat_ = format;
     return true;
 }
@@ -204,13 +206,14 @@ bool WglContext::MakeCurrent(std::string* error) {
         return false;
     }
     if (!WindowUsable()) {
-        // The thread that made the window has ended: a new one on this thread, same pixel format.
+        // Another thread's window (or one whose thread has ended): this thread's own, same
+        // pixel format.
         window_ = nullptr;
         dc_ = nullptr;
         if (!MakeWindow(error)) return false;
     }
     if (!wglMakeCurrent(static_cast<HDC>(dc_), static_cast<HGLRC>(context_))) return Fail(error, "wglMakeCurrent");
-    return LoadGlOnce(error);
+    return LoadGlFunctionsOnce(error);
 }
 
 std::string WglContext::Describe() const {

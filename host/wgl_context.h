@@ -1,10 +1,10 @@
-// OpenGL 4.1 core-profile contexts through WGL (wglCreateContextAttribsARB), each on a hidden
-// window of its own, as a Windows host or a filter inside one needs them. The window is never
-// shown, so no message loop is needed. GL entry points are loaded with GLEW, once per process,
-// by the first context made current.
+// OpenGL 4.1 core-profile contexts through WGL (wglCreateContextAttribsARB), as a Windows host
+// or a filter inside one needs them, made current on a hidden window: one per thread, shared by
+// all contexts used there. The window is never shown, so no message loop is needed. GL entry
+// points are loaded once per process (host/gl_loader.h), by the first context made current.
 // Windows belong to the thread that made them and go when it ends; a context does not. A
-// context whose window has gone is made current on a new window made on the calling thread,
-// so any thread may use it next.
+// context whose window has gone is made current on the calling thread's window, so any thread
+// may use it next, and a context ended on another thread leaves no window behind.
 #pragma once
 
 #include <string>
@@ -23,7 +23,7 @@ void RestoreWgl(const WglCurrent& previous);
 class WglContext {
 public:
     WglContext() = default;
-    ~WglContext();  // deletes the context and, on the thread that made it, destroys the window
+    ~WglContext();  // deletes the context (the thread's window stays for its other contexts)
     WglContext(const WglContext&) = delete;
     WglContext& operator=(const WglContext&) = delete;
 
@@ -40,7 +40,7 @@ public:
     std::string Describe() const;              // GL_VERSION and GL_RENDERER of the current context
 
 private:
-    bool MakeWindow(std::string* error);  // on the calling thread, with pixelFormat_ once chosen
+    bool MakeWindow(std::string* error);  // the calling thread's window, with pixelFormat_ once chosen
     bool WindowUsable() const;
 
     void* window_ = nullptr;  // HWND

@@ -8,15 +8,18 @@
 # works: ffmpeg loads it from the folder through FREI0R_PATH and filters two frames; and
 # install-editors.sh, run for a made-up home folder, puts the filter, Kdenlive's files (Kdenlive's
 # effect in its group) and the OBS module's folder there and, with --uninstall, takes them away
-# again. The OBS module links libobs, which OBS itself brings.
+# again, with the presets Shotcut wrote for the filter. The OBS module links libobs, which OBS
+# itself brings.
+#   scripts/check-linux-package.sh [BUILD_DIR]    (default build/, as for package-linux.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${1:-build}
 fail() {
   echo "check-linux-package: $*" >&2
   exit 1
 }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-[ -n "$version" ] || fail "no project version in build/CMakeCache.txt"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt (run scripts/package-linux.sh first)"
 name=QuorVantor-$version-linux-x86_64
 archive=dist/$name.tar.gz
 [ -f "$archive" ] || fail "$archive is missing"
@@ -88,6 +91,9 @@ if [ -f /usr/share/kdenlive/kdenliveeffectscategory.rc ]; then
   grep -q 'list="frei0r.quor_vantor,' "$home/.local/share/kdenlive/kdenliveeffectscategory.rc" ||
     fail "install-editors.sh did not put the effect into Kdenlive's group"
 fi
+# The presets Shotcut writes when the filter is first added go too.
+mkdir -p "$home/.local/share/Meltytech/Shotcut/presets/frei0r.quor_vantor"
+: > "$home/.local/share/Meltytech/Shotcut/presets/frei0r.quor_vantor/Thermal%20camera"
 HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config "$dir/install-editors.sh" --uninstall --yes \
   --shotcut-filters "$home/shotcut-filters" > /dev/null ||
   fail "install-editors.sh --uninstall failed"

@@ -25,6 +25,7 @@ test=(
   xdotool                                  # keys pressed in qv-live's window by its tests
   libx11-dev libgl-dev                     # X and GLX: the frei0r filter's GLX host test, qv-live's close-button test
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
+  libmlt-dev                               # libmlt in-process: an editor's effect-list query beside a drawing instance
   kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
   chromium nodejs                          # MediaPipe's own person segmentation, the person network's reference

@@ -150,6 +150,13 @@ gl-3.3 MESA_GL_VERSION_OVERRIDE=3.3
 no-x11-driver WINEDLLOVERRIDES=$WINEDLLOVERRIDES;winex11.drv=d
 CASES
 
+# Instances made on one thread and destroyed on another, round after round: the hidden GL
+# windows stay one per thread instead of piling up.
+echo "test-windows: qv-frei0r-windows under Wine on quor_vantor.dll"
+"$wine" "$(winpath "$root/build-windows/tests/frei0r/qv-frei0r-windows.exe")" --filter "$(winpath "$filter_dll")" |
+  tr -d '\r' | tee "$frames/windows.out"
+grep -qx ok "$frames/windows.out" || status=1
+
 # Which program loaded the filter, from stand-ins named as the hosts' Windows DLLs (MLT is
 # told before ffmpeg: Shotcut and Kdenlive carry ffmpeg's DLLs too).
 tests_dir=$root/build-windows/tests/frei0r

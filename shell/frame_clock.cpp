@@ -1,11 +1,13 @@
 #include "shell/frame_clock.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "platform/os.h"
 
 namespace {
 constexpr float kMaxDemoDeltaSeconds = 0.25f;
+std::atomic<bool> gFollowHostTime{false};
 }  // namespace
 
 void FrameClock::Advance(bool demoClock, double hostTime, int64_t nowNanoseconds) {
@@ -35,5 +37,7 @@ void FrameClock::Advance(bool demoClock, double hostTime, int64_t nowNanoseconds
 
 bool DemoClockEnabled() {
     static const bool enabled = platform::EnvironmentHas("FX_DEMO_CLOCK");
-    return enabled;
+    return enabled || gFollowHostTime.load(std::memory_order_relaxed);
 }
+
+void FollowHostTimeInProcess() { gFollowHostTime.store(true, std::memory_order_relaxed); }

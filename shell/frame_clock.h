@@ -26,5 +26,10 @@ struct FrameClock {
     void Advance(bool demoClock, double hostTime, int64_t nowNanoseconds);
 };
 
-// Whether FX_DEMO_CLOCK exists; read once, on the first call in the process.
+// Whether the frame clock follows the host time: FX_DEMO_CLOCK exists (read once, on the first
+// call in the process), or the library hosting the effect asked for it below.
 bool DemoClockEnabled();
+// The same as FX_DEMO_CLOCK for this process, without touching its environment (a filter
+// loaded into an editor must neither race the editor's getenv nor pass the switch on to the
+// editor's children). Call it before the effect draws its first frame.
+void FollowHostTimeInProcess();

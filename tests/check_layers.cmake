@@ -35,7 +35,7 @@ set(below_plugins/quor_vantor third_party ${core_all})
 set(below_plugins/quor_alpha  third_party ${core_all})
 # What ships inside the filters and the OBS module, then what only tests and tools link.
 set(below_host     third_party platform)
-set(below_frei0r   third_party controls platform host)
+set(below_frei0r   third_party controls platform shell host)
 set(below_obs      third_party controls platform host)
 set(below_testhost third_party platform host)
 set(below_media    third_party platform host testhost)

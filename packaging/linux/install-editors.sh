@@ -12,7 +12,8 @@
 #   module and the FFGL plug-ins it drives beside it, data/).
 #   install-editors.sh              installs (asks before touching Shotcut's folder)
 #   install-editors.sh --yes        installs without asking
-#   install-editors.sh --uninstall  removes all of it again
+#   install-editors.sh --uninstall  removes all of it again, with the presets Shotcut wrote for
+#                   the filter (the looks, and any saved in Shotcut)
 #   install-editors.sh --shotcut-filters DIR   Shotcut's filters folder, when it is not the one
 #                   beside the shotcut on PATH (Shotcut's own tarball: the share/shotcut/qml/filters in it)
 set -euo pipefail
@@ -31,6 +32,9 @@ data=${XDG_DATA_HOME:-$HOME/.local/share}
 frei0r_dir=$HOME/.frei0r-1/lib
 kdenlive_dir=$data/kdenlive
 obs_dir=${XDG_CONFIG_HOME:-$HOME/.config}/obs-studio/plugins/quor-vantor
+# Where Shotcut keeps the presets it writes for the filter (the README's looks, when the filter
+# is first added, and those saved in it).
+shotcut_presets=$data/Meltytech/Shotcut/presets/frei0r.quor_vantor
 say() { echo "install-editors: $*"; }
 
 # Shotcut's filters folder: <its folder>/../share/shotcut/qml/filters, found from its executable.
@@ -63,6 +67,10 @@ if [ $mode = uninstall ]; then
   if [ -d "$obs_dir" ]; then
     rm -rf "$obs_dir"
     say "removed the OBS module"
+  fi
+  if [ -d "$shotcut_presets" ]; then
+    rm -rf "$shotcut_presets"
+    say "removed Shotcut's presets of the filter ($shotcut_presets)"
   fi
   if [ -n "$shotcut_filters" ] && [ -d "$shotcut_filters/quor_vantor" ] && ask "Remove $shotcut_filters/quor_vantor?"; then
     as_owner rm -rf "$shotcut_filters/quor_vantor"

@@ -2,16 +2,19 @@
 # Proves that Debian's Kdenlive and Shotcut take the filter with the description files we ship
 # (packaging/editors/), and that their projects draw the effect's own pictures:
 # - Kdenlive (Xvfb, a D-Bus session) opens a project that sets options and sliders (Palette
-#   "Night", Motion Mode "Motion", Blur 6, Studio 3D 1): its log shows our description parsed
+#   "Night", Motion Mode "Motion", Blur 10 as Shotcut saves it, 0.833333, Studio 3D 1): its log shows our description parsed
 #   with all 22 parameters and no "Unknown type", "Failed to parse", "plugin not available" or
 #   missing-effect line for it; saved again by Kdenlive itself (its file_save action over D-Bus),
 #   the project holds all 22 parameters by index.
 # - Shotcut (Xvfb, the filter folder beside a copy of Debian's) lists the filter ("added
 #   filter"), and its panel, opened on the clip, shows the project's settings: its picture must
 #   match the committed one (SSIM 0.99 or more: an error in ui.qml leaves the panel empty or its
-#   controls at 0, at about 0.96, and Shotcut logs nothing). Saved again by Shotcut (Ctrl+S).
-#   And added by Shotcut itself (found by the search word "thermal"), the filter gets every
-#   control at the filter's default, and the preset box README.md's six looks.
+#   controls at 0, at about 0.96, and Shotcut logs nothing), and its Blur field alone must match
+#   too (SSIM 0.97: "10.0 px", where a value cut instead of rounded shows "9.9"). Saved again by
+#   Shotcut (Ctrl+S). And added by Shotcut itself (found by the search word "thermal"), the
+#   filter gets every control at the filter's default, the presets folder README.md's six looks,
+#   and its preset box lists them at once (opened, it must show a list: the region below it
+#   changes, SSIM under 0.9 against the closed box).
 # - The saved projects, rendered by melt, give frames equal to qv-render's of the same clip and
 #   controls.
 # Every editor run has its own HOME, TMPDIR and X display, and a time limit.
@@ -39,12 +42,13 @@ mkdir -p "$work/clip"
 ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x${height}:rate=$fps,format=rgba" -frames:v $frames \
   -start_number 0 "$work/clip/%04d.png" || exit 1
 "$qv_render" --input "$work/clip/%04d.png" --fps $fps --frames-dir "$work/reference" --no-progress \
-  --param Palette=Night --param Motion_Mode=Motion --param Blur=6 --param Studio_3D=1 > "$work/render.log" 2>&1 ||
+  --param Palette=Night --param Motion_Mode=Motion --param Blur=9.999996 --param Studio_3D=1 > "$work/render.log" 2>&1 ||
   { cat "$work/render.log"; exit 1; }
 "$qv_render" --input "$work/clip/%04d.png" --fps $fps --frames-dir "$work/defaults" --no-progress > "$work/render.log" 2>&1 ||
   { cat "$work/render.log"; exit 1; }
-# The same controls as MLT properties by index (Blur 6 of 12 is 0.5).
-parameters='<property name="0">Night</property><property name="1">0.5</property><property name="7">Motion</property><property name="11">1</property>'
+# The same controls as MLT properties by index: Blur 10 of 12 as Shotcut keeps it, with six
+# digits (0.833333, which the filter takes for 9.999996).
+parameters='<property name="0">Night</property><property name="1">0.833333</property><property name="7">Motion</property><property name="11">1</property>'
 
 source "$source_dir/tests/editors/editor_session.sh"
 
@@ -149,7 +153,16 @@ if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
   echo "ok   shotcut: the panel shows the project's settings (SSIM $ssim against tests/editors/shotcut_panel.png)"
 else
   fail "shotcut: the panel differs from tests/editors/shotcut_panel.png (SSIM ${ssim:-none}); its picture: $s/panel.png"
-  [ -n "${QV_KEEP_PANEL:-}" ] && cp "$s/panel.png" "$QV_KEEP_PANEL"
+fi
+[ -n "${QV_KEEP_PANEL:-}" ] && cp "$s/panel.png" "$QV_KEEP_PANEL"
+# The Blur field alone: its value and unit.
+blur_field="crop=200:18:100:96"
+ssim=$(ffmpeg -hide_banner -i "$s/panel.png" -i "$source_dir/tests/editors/shotcut_panel.png" \
+  -lavfi "[0]$blur_field[a];[1]$blur_field[b];[a][b]ssim" -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p')
+if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.97) }'; then
+  echo "ok   shotcut: the Blur field shows the project's 10 px (SSIM $ssim)"
+else
+  fail "shotcut: the Blur field differs from tests/editors/shotcut_panel.png's (SSIM ${ssim:-none}); its picture: $s/panel.png"
 fi
 if grep -q '<property name="mlt_service">frei0r.quor_vantor<' "$s/project.mlt" && grep -q 'title="Shotcut' "$s/project.mlt"; then
   render_project shotcut "$s/project.mlt"
@@ -172,6 +185,17 @@ xdotool type thermal
 sleep 2
 xdotool mousemove 97 207 click 1
 sleep 5
+# The preset box, closed and opened (the region below it: the list when it has entries).
+xdotool mousemove 1200 780
+sleep 2
+ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -vf crop=200:120:362:160 -y closed.png
+xdotool mousemove 462 148 click 1
+sleep 2
+xdotool mousemove 1200 780
+sleep 1
+ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -vf crop=200:120:362:160 -y opened.png
+xdotool key Escape
+sleep 1
 xdotool key ctrl+s
 sleep 3
 stop $pid
@@ -181,6 +205,13 @@ presets=$(LC_ALL=C ls "$n/appdata/presets/frei0r.quor_vantor" 2> /dev/null | tr 
 expected_presets="(defaults) Burning%20performer Ghost Molten%20relief Night%20vision Sculpture Thermal%20camera "
 [ "$presets" = "$expected_presets" ] && echo "ok   shotcut: adding the filter gives the six looks as presets" ||
   fail "shotcut: presets \"$presets\", expected \"$expected_presets\""
+ssim=$(ffmpeg -hide_banner -i "$n/closed.png" -i "$n/opened.png" -lavfi ssim -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p')
+if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s < 0.9) }'; then
+  echo "ok   shotcut: the preset box lists the looks right after the filter is added (SSIM $ssim, opened against closed)"
+else
+  fail "shotcut: the preset box opens empty right after the filter is added (SSIM ${ssim:-none}); $n/opened.png"
+  [ -n "${QV_KEEP_PANEL:-}" ] && cp "$n/closed.png" "$n/opened.png" "$(dirname "$QV_KEEP_PANEL")/"
+fi
 saved=$(grep -c '<property name="\([0-9]\|1[0-9]\|2[01]\)">' "$n/project.mlt")
 if [ "$saved" -eq 22 ]; then
   echo "ok   shotcut: the filter it added holds all 22 parameters by index"

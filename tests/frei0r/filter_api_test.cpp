@@ -3,11 +3,14 @@
 // never crashes and leaves the control as the rules say; that milliseconds and seconds give
 // the same frames; that a seek starts the effect's histories afresh, so the frame after it
 // equals a fresh instance's; that a redraw at the same time never advances them; and that one
-// instance called from two threads at once draws every frame.
+// instance called from two threads at once draws every frame; that one host part's
+// f0r_deinit, or the last one while an instance lives, never stops another instance; and that
+// the filter leaves the host's environment alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -197,6 +200,90 @@ TEST(Frei0rFilter, ARedrawNeverAdvancesTheHistories) {
     paused.Set(kPalette, "Night");
     EXPECT_EQ(paused.Frame(4, 4 / 25.0), withNight);
     EXPECT_EQ(paused.Frame(5, 5 / 25.0), night.Frame(5, 5 / 25.0)) << "playing on from the pause";
+}
+
+// The pixels of `out` that differ from the sample frame `frame` it was drawn from (the default
+// look changes about a sixth of the sample; passing through changes none).
+int ChangedPixels(const std::vector<uint8_t>& out, int frame, int width = kWidth, int height = kHeight) {
+    const qvhost::Image in = qvtesthost::MakeAnimatedSample(width, height, frame, 25.0);
+    int changed = 0;
+    for (size_t p = 0; p + 3 < out.size() && p + 3 < in.rgba.size(); p += 4)
+        changed += std::memcmp(&out[p], &in.rgba[p], 4) != 0;
+    return changed;
+}
+
+// MLT reads a filter's description through an instance of its own and then calls f0r_deinit
+// (an editor's effect list does, while the timeline's instances draw). The survivor must go
+// on drawing and answering, whichever comes first, its neighbour's end or the f0r_deinit.
+TEST(Frei0rFilter, AnotherPartsDeinitLeavesTheSurvivorDrawing) {
+    ASSERT_TRUE(Filter().ready);
+    for (const bool destroyFirst : {true, false}) {
+        SCOPED_TRACE(destroyFirst ? "destroyed, then f0r_deinit" : "f0r_deinit, then destroyed");
+        ASSERT_EQ(Filter().init(), 1);  // the other part's own
+        Instance survivor;
+        survivor.Set(kPalette, "Night");
+        EXPECT_GT(ChangedPixels(survivor.Frame(0, 0.0), 0), kWidth * kHeight / 8) << "before";
+        f0r_instance_t neighbour = Filter().construct(kWidth, kHeight);
+        ASSERT_NE(neighbour, nullptr);
+        if (destroyFirst) Filter().destruct(neighbour);
+        Filter().deinit();
+        if (!destroyFirst) Filter().destruct(neighbour);
+        EXPECT_GT(ChangedPixels(survivor.Frame(1, 0.04), 1), kWidth * kHeight / 8) << "after";
+        EXPECT_EQ(survivor.Text(kPalette), "Night");
+        EXPECT_DOUBLE_EQ(survivor.Number(kBlur), 0.25);
+        f0r_plugin_info_t info{};
+        Filter().pluginInfo(&info);
+        EXPECT_EQ(info.num_params, 22);
+    }
+}
+
+// The last f0r_deinit while an instance still lives (a host that ends its plug-ins before its
+// filters): the instance draws on, and the filter opens again afterwards.
+TEST(Frei0rFilter, AnInstanceOutlivesTheLastDeinit) {
+    ASSERT_TRUE(Filter().ready);
+    {
+        Instance late;
+        Filter().deinit();  // the test's own f0r_init: none is left
+        EXPECT_GT(ChangedPixels(late.Frame(0, 0.0), 0), kWidth * kHeight / 8);
+        EXPECT_DOUBLE_EQ(late.Number(kBlur), 0.25);
+    }
+    ASSERT_EQ(Filter().init(), 1);  // the test's again, for the cases after this one
+    Instance again;
+    EXPECT_GT(ChangedPixels(again.Frame(0, 0.0), 0), kWidth * kHeight / 8);
+}
+
+// The effect follows the host's time through a switch inside the process: nothing is put in
+// the environment the host reads and its children inherit.
+TEST(Frei0rFilter, LeavesTheEnvironmentAlone) {
+    ASSERT_TRUE(Filter().ready);
+    EXPECT_EQ(std::getenv("FX_DEMO_CLOCK"), nullptr);
+    Instance a, b;
+    EXPECT_EQ(a.Frame(3, 0.12), b.Frame(3, 0.12)) << "the frame clock follows the host time";
+}
+
+// Paused on frame 10 of a look with histories and a keyframed control (Blur from 0 to 0.5, set
+// every frame as MLT sets keyframes), the Palette changed there: the redraw equals frame 10 of
+// playing with that Palette and the same keyframes, each frame with its own Blur.
+TEST(Frei0rFilter, ARedrawWithKeyframesEqualsPlayingWithTheNewControl) {
+    ASSERT_TRUE(Filter().ready);
+    Instance paused, night;
+    SetHistoryLook(paused);
+    SetHistoryLook(night);
+    night.Set(kPalette, "Night");
+    constexpr int kPause = 10;
+    std::vector<uint8_t> withNight;
+    for (int n = 0; n <= kPause; ++n) {
+        const double blur = 0.05 * n;
+        paused.Set(kBlur, blur);
+        night.Set(kBlur, blur);
+        paused.Frame(n, n / 25.0);
+        withNight = night.Frame(n, n / 25.0);
+    }
+    paused.Set(kPalette, "Night");
+    const std::vector<uint8_t> redrawn = paused.Frame(kPause, kPause / 25.0);
+    int differing = 0;
+    for (size_t p = 0; p < redrawn.size(); p += 4) differing += std::memcmp(&redrawn[p], &withNight[p], 4) != 0;
+    EXPECT_EQ(differing, 0) << "pixels of " << kWidth * kHeight;
 }
 
 // MLT's slices call one instance from several threads at once: the calls wait for each other,

@@ -1,6 +1,6 @@
 // The frei0r host's time made into seconds: the unit from the calling program (ffmpeg's
 // milliseconds, MLT's and GStreamer's seconds) or, for a program that cannot be told, from the
-// steps, where one odd step never flips a settled unit; a restart exactly when the time goes
+// steps, where one odd step never flips a settled unit and seeks never count; a restart exactly when the time goes
 // back or jumps (not at a slow frame rate); a redraw when an editor draws the same time again;
 // and the filter's own count of frames where the time cannot be real or stands still.
 #include <gtest/gtest.h>
@@ -58,6 +58,13 @@ TEST(HostTime, ReadsTheUnitTheJumpsTheRedrawsAndTheTimesThatCannotBeReal) {
           {160, kNew, 0.16, ""}}},
         {"unknown program: a wrong first guess is put right by the next step", unknown,
          {{0, kNew, 0, ""}, {12, kNew, 0.012, ""}, {12.04, kNew, 12.04, "restart"}, {12.08, kNew, 12.08, ""}}},
+        {"unknown program in seconds, scrubbed: seeks never change the unit", unknown,
+         {{0, kNew, 0, ""}, {0.04, kNew, 0.04, ""}, {0.08, kNew, 0.08, ""}, {0.12, kNew, 0.12, ""},
+          {3, kNew, 3, "restart"}, {7.5, kNew, 7.5, "restart"}, {12, kNew, 12, "restart"}, {12.04, kNew, 12.04, ""},
+          {12.08, kNew, 12.08, ""}}},
+        {"unknown program in milliseconds, scrubbed: seeks never change the unit", unknown,
+         {{0, kNew, 0, ""}, {40, kNew, 0.04, ""}, {80, kNew, 0.08, ""}, {80000, kNew, 80, "restart"},
+          {3000000, kNew, 3000, "restart"}, {9000000, kNew, 9000, "restart"}, {9000040, kNew, 9000.04, ""}}},
         {"unknown program in milliseconds from past 0: one restart at the second frame", unknown,
          {{1000, kNew, 1000.0, ""}, {1040, kNew, 1.04, "restart"}, {1080, kNew, 1.08, ""}}},
         // Seeks.

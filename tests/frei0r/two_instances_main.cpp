@@ -2,6 +2,9 @@
 // tracks of an editor make them. Each made, driven through a sequence of frames with a look
 // that keeps histories, and destroyed: first one after the other on one thread, then both at
 // once on two threads (made at the same moment). The frames of the two runs must be equal.
+// Then sequence 0 once more while the other thread lives a whole filter's life again and again
+// beside it (f0r_init, an instance, a frame, f0r_destruct, f0r_deinit: what MLT does to list the
+// filter in an editor): the drawing instance's frames must still equal the first run's.
 // Built with -fsanitize=thread (scripts/test-threads.sh) it is the ThreadSanitizer leg of the
 // filter. Exit 1 on any difference or failure.
 //   qv-frei0r-threads [--frames N] [--filter PATH]
@@ -71,6 +74,28 @@ int main(int argc, char** argv) {
 
     qvthreads::RunTwoTogether([&](int s) { twoThreads[s] = RunSequence(api, s, frames); });
 
+    Frames besideListings;
+    int listings = 0;
+    qvthreads::RunTwoTogether([&](int t) {
+        if (t == 0) {
+            besideListings = RunSequence(api, 0, frames);
+            return;
+        }
+        for (int n = 0; n < 2 * frames; ++n) {
+            if (api.init() != 1) continue;
+            f0r_instance_t listing = api.construct(kWidth, kHeight);
+            if (listing != nullptr) {
+                const qvhost::Image in = qvtesthost::MakeAnimatedSample(kWidth, kHeight, n, 25.0);
+                std::vector<uint8_t> out(in.rgba.size());
+                api.update(listing, 0.0, reinterpret_cast<const uint32_t*>(in.rgba.data()),
+                           reinterpret_cast<uint32_t*>(out.data()));
+                api.destruct(listing);
+                ++listings;
+            }
+            api.deinit();
+        }
+    });
+
     bool ok = true;
     for (int s = 0; s < 2; ++s) {
         int differing = 0;
@@ -82,6 +107,12 @@ int main(int argc, char** argv) {
                     twoThreads[s].size(), differing);
         ok &= complete && differing == 0;
     }
+    int differingBeside = 0;
+    for (size_t n = 0; n < besideListings.size() && n < oneThread[0].size(); ++n)
+        differingBeside += besideListings[n] != oneThread[0][n];
+    std::printf("sequence 0 beside %d filter lives on the other thread: %zu frames, %d differ\n", listings,
+                besideListings.size(), differingBeside);
+    ok &= static_cast<int>(besideListings.size()) == frames && differingBeside == 0 && listings == 2 * frames;
     std::printf("%s\n", ok ? "passed" : "FAILED");
     return ok ? 0 : 1;
 }

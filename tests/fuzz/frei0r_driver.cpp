@@ -327,8 +327,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Frei0rSeedInputs() {
     // Controls: 0 Palette, 1 Blur, 7 Motion Mode, 12 Debris, 15 Material, 17 Inertia, 18 Scope, 21 Render Scale.
     using Bytes = std::vector<uint8_t>;
     auto text = [](uint8_t index, uint8_t mode, const std::string& t) {
+        // One byte at a time: GCC 12 at -O3 takes a bulk copy after the 4-byte start for an overflow.
         Bytes b{1, index, mode, static_cast<uint8_t>(t.size())};
-        b.insert(b.end(), t.begin(), t.end());
+        for (const char c : t) b.push_back(static_cast<uint8_t>(c));
         return b;
     };
     auto join = [](std::initializer_list<Bytes> parts) {

@@ -209,8 +209,9 @@ TEST_F(EffectMemoryPlugin, StandingHostClockCountsTheRealTimeBetweenFrames) {
         for (int n = 0; n < 8; ++n) {
             g_drivenNow = 1'000'000'000 + std::llround(n / fps * 1e9);
             const float dt = qvtest::FloatFromBits(Value(Frame(*instance, t0, 0, Show::StateDt, 64, 36)));
-            if (n >= 2)  // the first frames reset the state
+            if (n >= 2) {  // the first frames reset the state
                 EXPECT_NEAR(dt, 1.0 / fps, 1e-3 / fps) << fps << " fps, frame " << n;
+            }
         }
         instance->Deinstantiate();
     }

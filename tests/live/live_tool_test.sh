@@ -8,7 +8,8 @@
 #   camera    a live input (ffmpeg's lavfi testsrc in place of a camera) gives the pictures of
 #             the same frames read from files with the clock stepped, and runs following real
 #             time; a clip shorter than the run plays in a loop
-#   outputs   --record writes every frame as a video, --screenshot the whole window
+#   outputs   --record writes every frame as a video, --screenshot the whole window; a take
+#             never replaces an earlier file (a numbered name, said), unless --overwrite
 #   exits     a missing camera, unreadable files, a missing ffmpeg, bad command lines and an
 #             unwritable output give qv-render's exit codes, with a message
 #   stops     a camera that ends or fails (ffmpeg exits with an error, as on an unplug) while
@@ -150,6 +151,38 @@ outputs)
   [ "$frames" = "64,36,5" ] || fail "the recording has width,height,frames $frames, not 64,36,5"
   size=$(od -An -tu1 -j16 -N8 "$scratch/window.png" | tr -s ' ' | sed 's/^ //')
   [ "$size" = "0 0 1 224 0 0 1 14" ] || fail "the screenshot's size bytes are \"$size\", not 480 x 270"
+  # A take never replaces an earlier one: the next gets a numbered name, said on the terminal;
+  # a run that records nothing leaves the earlier take alone; --overwrite replaces it.
+  mkdir -p "$scratch/takes"
+  take=$scratch/takes/take.mp4
+  takes=(  # extra arguments|frames|the file it should record|which files hold how many frames after it
+    "|4|take.mp4|take.mp4=4"
+    "|2|take-2.mp4|take.mp4=4 take-2.mp4=2"
+    "--param Nonsense=1|3||take.mp4=4 take-2.mp4=2"
+    "|3|take-3.mp4|take.mp4=4 take-2.mp4=2 take-3.mp4=3"
+    "--overwrite|1|take.mp4|take.mp4=1 take-2.mp4=2 take-3.mp4=3"
+  )
+  for t in "${takes[@]}"; do
+    IFS='|' read -r extra n expected holds <<<"$t"
+    read -ra extra_args <<<"$extra"
+    run_live --sample animated --size 64x36 --frames "$n" --fps 10 --record "$take" "${extra_args[@]}"
+    code=$?
+    if [ -n "$expected" ]; then
+      [ "$code" = 0 ] || fail "take $t: exit $code $(cat "$scratch/live.err")"
+      if [ "$expected" != take.mp4 ]; then
+        grep -q "take.mp4 exists and is kept: this take is recorded as .*/$expected" "$scratch/live.err" ||
+          fail "take $t: the terminal does not say the take went to $expected: $(cat "$scratch/live.err")"
+      fi
+    else
+      [ "$code" != 0 ] || fail "take $t: a bad control ended with exit 0"
+    fi
+    for h in $holds; do
+      got=$(recorded "$scratch/takes/${h%=*}")
+      [ "$got" = "64,36,${h#*=}" ] || fail "take $t: ${h%=*} has \"$got\", not 64,36,${h#*=}"
+    done
+    [ "$(ls "$scratch/takes" | wc -l)" = "$(wc -w <<<"$holds")" ] ||
+      fail "take $t: the folder holds $(ls "$scratch/takes" | tr '\n' ' '), not $holds"
+  done
   ;;
 exits)
   printf 'not a video' >"$scratch/garbage.mp4"

@@ -59,6 +59,25 @@ int FindControl(const std::vector<qvfrei0r::Control>& controls, const std::strin
 
 std::string NumberText(double value) { return Fixed(value, 6); }
 
+bool GroupNamedAfterItsControl(int group) {
+    const ControlGroup& g = kGroups[group];
+    return g.controls[0] != nullptr && g.controls[1] == nullptr && std::strcmp(g.controls[0], g.title) == 0;
+}
+
+std::string Wrapped(const std::string& text, int columns) {
+    std::string out, line;
+    for (const std::string& word : Split(text, ' ')) {
+        if (word.empty()) continue;
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+            out += (out.empty() ? "" : "\n") + line;
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+
 std::string Frei0rValueText(const qvfrei0r::Control& control, float value) {
     const double exact = control.Normalised(value);
     for (int decimals = 0; decimals <= 12; ++decimals) {
@@ -87,6 +106,19 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
             groupOf[i] = static_cast<int>(g);
         }
     }
+    for (const ControlUnit& u : kUnits) {
+        const int i = FindControl(filterControls, u.control);
+        if (i < 0 || filterControls[i].IsOption()) {
+            *error = std::string("the unit \"") + u.unit + "\" is for \"" + u.control + "\", which is no slider of the filter";
+            return false;
+        }
+    }
+    for (const ControlTip& t : kTips) {
+        if (FindControl(filterControls, t.control) < 0) {
+            *error = std::string("a tip is for \"") + t.control + "\", which the filter lacks";
+            return false;
+        }
+    }
     for (size_t i = 0; i < filterControls.size(); ++i) {
         const qvfrei0r::Control& f = filterControls[i];
         if (groupOf[i] < 0) {
@@ -98,6 +130,10 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
         c.name = f.name;
         c.identifier = Identifier(f.name);
         c.explanation = f.explanation;
+        for (const ControlTip& t : kTips)
+            if (c.name == t.control) c.explanation = t.tip;
+        for (const ControlUnit& u : kUnits)
+            if (c.name == u.control) c.unit = u.unit;
         c.option = f.IsOption();
         c.group = groupOf[i];
         if (c.option) {

@@ -15,7 +15,8 @@ struct EditorControl {
     int index = 0;              // the frei0r parameter index: both editors name parameters by it
     std::string name;           // "Motion Decay"
     std::string identifier;     // for QML ids: "motionDecay"
-    std::string explanation;    // README.md's words
+    std::string explanation;    // README.md's words, or the editors' own tip (editor_extras.h)
+    std::string unit;           // sliders: shown after the value ("px"), empty when unitless
     bool option = false;
     std::vector<std::string> elements;  // options: the element names, in order
     int defaultElement = 0;
@@ -36,6 +37,13 @@ struct EditorModel {
     std::vector<EditorControl> controls;
     std::vector<EditorLook> looks;
 };
+
+// Whether group `group`'s title says no more than its one control's name ("Studio 3D" over the
+// slider "Studio 3D"): the panel then shows no heading for it.
+bool GroupNamedAfterItsControl(int group);
+
+// `text` broken into lines of at most `columns` characters at spaces ('\n' between them).
+std::string Wrapped(const std::string& text, int columns);
 
 // Builds the model from the filter's controls; false with the reason when the filter and
 // editor_extras.h disagree.

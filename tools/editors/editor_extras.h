@@ -12,6 +12,40 @@ namespace qveditors {
 using qvcontrols::ControlGroup;
 using qvcontrols::kGroups;
 
+// The unit an editor shows after a slider's value (README.md's "Kind and range" column), for
+// the sliders that have one.
+struct ControlUnit {
+    const char* control;
+    const char* unit;
+};
+
+inline constexpr ControlUnit kUnits[] = {
+    {"Blur", "px"},  // the radius in render pixels
+};
+
+// The editors' tooltips where README.md's words do not stand on their own there (they point at
+// a picture in the README, or name an element an editor user cannot look up).
+struct ControlTip {
+    const char* control;
+    const char* tip;
+};
+
+inline constexpr ControlTip kTips[] = {
+    {"Material",
+     "What the pieces are made of: ten kinds, from fragments, solid blocks and paper leaves to water, "
+     "thick liquid, fire, light, sparks, sand and digital blocks. \"None\" switches debris off, \"Auto\" "
+     "is \"Gas Fire\"."},
+    {"Mask Source",
+     "With Scope \"Person\": where the effect finds the performer. \"Alpha (QuorAlpha)\": in the clip's "
+     "transparency, the opaque parts being the performer and the transparent ones the background (a clip "
+     "with a transparent background, or a keyer such as Chroma Key before this effect). \"Luma Key\": in "
+     "the bright parts, for a lit performer on a dark stage."},
+};
+
+// Kdenlive shows a tooltip as one line however long: its tips are broken into lines of at most
+// this many characters.
+inline constexpr int kTipColumns = 64;
+
 // README.md's "Looks to start from": the controls set on top of the defaults, sliders in the
 // units the editors show ("Blur=10"), options by element name.
 struct Look {

@@ -30,10 +30,11 @@ std::string KdenliveEffectXml(const EditorModel& model) {
             // Kdenlive shows the MLT value times `factor`; `default` is the MLT value.
             x += "    <parameter type=\"animated\" name=\"" + name + "\" default=\"" + c.defaultValue + "\" min=\"" +
                  NumberText(c.min) + "\" max=\"" + NumberText(c.max) + "\" factor=\"" + NumberText(c.max - c.min) +
-                 "\" decimals=\"" + std::to_string(c.decimals) + "\">\n";
+                 "\" decimals=\"" + std::to_string(c.decimals) + "\"" +
+                 (c.unit.empty() ? "" : " suffix=\"" + XmlEscaped(" " + c.unit) + "\"") + ">\n";
         }
         x += "        <name>" + XmlEscaped(c.name) + "</name>\n";
-        x += "        <comment>" + XmlEscaped(c.explanation) + "</comment>\n";
+        x += "        <comment>" + XmlEscaped(Wrapped(c.explanation, kTipColumns)) + "</comment>\n";
         x += "    </parameter>\n";
     }
     x += "</effect>\n";

@@ -47,6 +47,7 @@ std::string SliderRows(const EditorControl& c) {
     q += "Shotcut.SliderSpinner {\n    id: " + id + "Slider\n\n";
     q += "    minimumValue: " + NumberText(c.min) + "\n    maximumValue: " + scale + "\n";
     q += "    stepSize: " + std::string(c.decimals == 1 ? "0.1" : "0.01") + "\n    decimals: " + std::to_string(c.decimals) + "\n";
+    if (!c.unit.empty()) q += "    suffix: ' " + c.unit + "'\n";
     q += "    onValueChanged: updateFilter(" + p + ", value / " + scale + ", " + id + "Keyframes, getPosition())\n}\n\n";
     q += "Shotcut.UndoButton {\n    onClicked: " + id + "Slider.value = " + c.defaultShown + "\n}\n\n";
     q += "Shotcut.KeyframesButton {\n    id: " + id + "Keyframes\n\n";
@@ -112,8 +113,8 @@ std::string ShotcutUiQml(const EditorModel& model) {
             sliderDefaults.push_back(c.defaultValue);
             enables.push_back(id + "Slider.enabled");
             const std::string scale = NumberText(c.max);
-            setControls += "        " + id + "Slider.value = sliderValue(" + p + ", " + std::to_string(c.index) +
-                           ", position) * " + scale + ";\n";
+            setControls += "        " + id + "Slider.value = shown(sliderValue(" + p + ", " + std::to_string(c.index) +
+                           ", position) * " + scale + ", " + std::to_string(c.decimals) + ");\n";
             setControls += "        " + id + "Keyframes.checked = keyframed(" + p + ");\n";
             updateSimple += "        updateFilter(" + p + ", " + id + "Slider.value / " + scale + ", " + id + "Keyframes, null);\n";
         }
@@ -128,7 +129,8 @@ std::string ShotcutUiQml(const EditorModel& model) {
     for (const EditorControl& c : model.controls) {
         if (c.group != group) {
             group = c.group;
-            rows += "Label {\n    text: qsTr(" + QmlString(kGroups[group].title) +
+            if (!GroupNamedAfterItsControl(group))
+                rows += "Label {\n    text: qsTr(" + QmlString(kGroups[group].title) +
                     ")\n    font.bold: true\n    topPadding: 8\n    Layout.columnSpan: 4\n}\n\n";
         }
         rows += c.option ? OptionRows(c) : SliderRows(c);
@@ -151,6 +153,10 @@ std::string ShotcutUiQml(const EditorModel& model) {
     q += "    // A parameter a project leaves unset has the filter's default, not 0.\n";
     q += "    function sliderValue(parameter, index, position) {\n";
     q += "        return filter.get(parameter) === '' ? Number(defaultValues[index]) : filter.getDouble(parameter, position);\n    }\n\n";
+    q += "    // A value as the slider shows it, rounded (not cut) to its decimals: MLT keeps six digits,\n";
+    q += "    // and 0.833333 of 12 is 9.999996, which is Blur 10.\n";
+    q += "    function shown(value, decimals) {\n        var scale = Math.pow(10, decimals);\n";
+    q += "        return Math.round(value * scale) / scale;\n    }\n\n";
     q += "    function setCombo(combo, parameter, index) {\n";
     q += "        var found = combo.find(filter.get(parameter), Qt.MatchFixedString);\n";
     q += "        combo.currentIndex = found >= 0 ? found : combo.find(defaultValues[index]);\n    }\n\n";
@@ -173,7 +179,10 @@ std::string ShotcutUiQml(const EditorModel& model) {
     q += "            filter.blockSignals = true;\n";
     q += looks;
     q += "            setAll(defaultValues);\n            filter.savePreset(allParameters);\n";
-    q += "            filter.blockSignals = false;\n        }\n        setControls();\n    }\n\n";
+    q += "            filter.blockSignals = false;\n";
+    q += "            // The preset box read the folder before the looks were written, and their own\n";
+    q += "            // notices were held back: read it again now.\n";
+    q += "            filter.loadPresets();\n        }\n        setControls();\n    }\n\n";
     q += "    GridLayout {\n        id: controls\n\n        anchors.fill: parent\n        anchors.margins: 8\n        columns: 4\n\n";
     q += "        Label {\n            text: qsTr('Preset')\n            Layout.alignment: Qt.AlignRight\n        }\n\n";
     q += "        Shotcut.Preset {\n            id: preset\n\n            parameters: allParameters\n            Layout.columnSpan: 3\n";

@@ -48,7 +48,10 @@ void PrintLiveUsage(FILE* out) {
         "  --snapshot FILE the last frame's plug-in output as PNG (as qv-render --output writes it)\n"
         "  --screenshot FILE  the whole window, panel included, as PNG at the last frame\n"
         "  --record [FILE] what is shown, as a video through ffmpeg (.mkv/.mp4/.mov/.webm/.avi;\n"
-        "                  default qv-live-DATE-TIME.mkv), written under its name as it goes\n"
+        "                  default qv-live-DATE-TIME.mkv), written under its name as it goes;\n"
+        "                  an earlier file of that name is kept and the take gets the first free\n"
+        "                  NAME-2, NAME-3, ... (said on the terminal)\n"
+        "  --overwrite     --record FILE replaces an earlier file of that name\n"
         "keys: space pause, s save the shown frame as PNG, f fullscreen, r reset the controls,\n"
         "      c try the input again after it stopped, q or Esc quit\n"
         "kept however the run ends (q, Esc, the close button, Ctrl-C, SIGTERM, SIGHUP, the display\n"
@@ -102,6 +105,8 @@ bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* 
             if (!next()) return false;
             if (!EndsWithPng(v)) return bad(arg + " writes a PNG: name a .png file");
             (arg == "--snapshot" ? o.snapshot : o.screenshot) = v;
+        } else if (arg == "--overwrite") {
+            o.overwriteTake = true;
         } else if (arg == "--record") {
             o.record = i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : TakeName();
         } else {

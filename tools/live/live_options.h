@@ -25,6 +25,7 @@ struct LiveOptions : SharedArguments {
     std::vector<ParamSetting> panelParams; // set through the panel's own code path (tests, scripts)
     bool checker = true;
     std::string snapshot, screenshot, record;
+    bool overwriteTake = false;  // --overwrite: --record FILE replaces a file of that name
     FfmpegTools tools;
 };
 

@@ -21,6 +21,7 @@
 #include "tools/live/live_window.h"
 #include "tools/live/panel_view.h"
 #include "media/pending_output.h"
+#include "media/take_name.h"
 
 namespace qvlive {
 namespace {
@@ -52,7 +53,10 @@ public:
     Session(const LiveOptions& options, const LiveCallbacks& callbacks) : opt_(options), cb_(callbacks) {}
     // The last words go before the members they use (the window, closed last, may still find
     // the display gone).
-    ~Session() { WatchDisplayLoss(nullptr, ExitCode(RenderStatus::Failed)); }
+    ~Session() {
+        WatchDisplayLoss(nullptr, ExitCode(RenderStatus::Failed));
+        if (!recording_) DropUnusedTake();  // a run that ended before its recorder started
+    }
     RenderStatus Run(std::string* error);
 
 private:
@@ -61,6 +65,9 @@ private:
     }
     bool Cancelled() const { return cb_.cancel && *cb_.cancel != 0; }
     RenderStatus PrepareOutputs(std::string* error);
+    // Removes the take's file when nothing was recorded into it and it is this run's own (or,
+    // with --overwrite, once the recorder had opened it: the earlier file is gone then anyway).
+    void DropUnusedTake(bool recorderOpened = false);
     RenderStatus Drive(PluginHost& host, std::string* error);
     RenderStatus Loop(PluginInstance& instance, ControlPanel& panel, std::string* error);
     // However the run ended (`status`, with *error): the snapshot and screenshot of the last
@@ -85,6 +92,7 @@ private:
     PendingFile snapshot_, screenshot_, record_;
     VideoCodec codec_ = VideoCodec::H264;
     FfmpegWriter writer_;
+    bool takeClaimed_ = false;  // the take's file was made by this run (not an earlier one replaced)
     bool recording_ = false;  // the recorder runs
     long recorded_ = 0;       // frames written to it
     bool ran_ = false;  // the window loop started
@@ -104,10 +112,30 @@ RenderStatus Session::PrepareOutputs(std::string* error) {
     if (!opt_.record.empty() && !ChooseVideoCodec(opt_.record, VideoCodec::Auto, false, &codec_, error))
         return RenderStatus::BadRequest;
     if ((!opt_.snapshot.empty() && !snapshot_.Prepare(opt_.snapshot, error)) ||
-        (!opt_.screenshot.empty() && !screenshot_.Prepare(opt_.screenshot, error)) ||
-        (!opt_.record.empty() && !record_.Prepare(opt_.record, error, PendingFile::Placement::InPlace)))
+        (!opt_.screenshot.empty() && !screenshot_.Prepare(opt_.screenshot, error)))
         return RenderStatus::OutputUnwritable;
+    if (opt_.record.empty()) return RenderStatus::Ok;
+    // A take is never lost to the next one: unless told to replace it, an earlier file keeps
+    // its name and this take gets a numbered one of its own.
+    std::string take = opt_.record;
+    if (!opt_.overwriteTake) {
+        take = ClaimNewFile(opt_.record, error);
+        if (take.empty()) return RenderStatus::OutputUnwritable;
+        takeClaimed_ = true;
+        if (take != opt_.record) Log(opt_.record + " exists and is kept: this take is recorded as " + take);
+    }
+    if (!record_.Prepare(take, error, PendingFile::Placement::InPlace)) {
+        DropUnusedTake();
+        return RenderStatus::OutputUnwritable;
+    }
     return RenderStatus::Ok;
+}
+
+void Session::DropUnusedTake(bool recorderOpened) {
+    if (recorded_ > 0 || !(takeClaimed_ || (recorderOpened && opt_.overwriteTake))) return;
+    const std::string name = record_.FinalPath().empty() ? opt_.record : record_.FinalPath();
+    std::remove(name.c_str());
+    takeClaimed_ = false;
 }
 
 RenderStatus Session::Run(std::string* error) {
@@ -360,7 +388,7 @@ RenderStatus Session::Finish(RenderStatus status, std::string* error) {
         const std::string name = record_.FinalPath();
         if (recorded_ == 0) {  // nothing to keep
             writer_.Abort();
-            std::remove(name.c_str());
+            DropUnusedTake(true);
         } else {
             const std::string frames = " (" + std::to_string(recorded_) + " frames)";
             Log("finishing the recording " + name + frames);
@@ -368,6 +396,8 @@ RenderStatus Session::Finish(RenderStatus status, std::string* error) {
             if (writer_.Finish(&why)) kept.push_back(name + frames);
             else if (failed.empty()) failed = why;
         }
+    } else {
+        DropUnusedTake();  // claimed, but the recorder never started or wrote nothing
     }
     std::string list;
     for (const std::string& k : kept) list += (list.empty() ? "" : ", ") + k;

@@ -44,6 +44,13 @@ Shotcut.KeyframableFilter {
         return filter.get(parameter) === '' ? Number(defaultValues[index]) : filter.getDouble(parameter, position);
     }
 
+    // A value as the slider shows it, rounded (not cut) to its decimals: MLT keeps six digits,
+    // and 0.833333 of 12 is 9.999996, which is Blur 10.
+    function shown(value, decimals) {
+        var scale = Math.pow(10, decimals);
+        return Math.round(value * scale) / scale;
+    }
+
     function setCombo(combo, parameter, index) {
         var found = combo.find(filter.get(parameter), Qt.MatchFixedString);
         combo.currentIndex = found >= 0 ? found : combo.find(defaultValues[index]);
@@ -57,41 +64,41 @@ Shotcut.KeyframableFilter {
         var position = getPosition();
         blockUpdate = true;
         setCombo(paletteCombo, paramPalette, 0);
-        blurSlider.value = sliderValue(paramBlur, 1, position) * 12;
+        blurSlider.value = shown(sliderValue(paramBlur, 1, position) * 12, 1);
         blurKeyframes.checked = keyframed(paramBlur);
-        contrastSlider.value = sliderValue(paramContrast, 2, position) * 1;
+        contrastSlider.value = shown(sliderValue(paramContrast, 2, position) * 1, 2);
         contrastKeyframes.checked = keyframed(paramContrast);
-        grainSlider.value = sliderValue(paramGrain, 3, position) * 1;
+        grainSlider.value = shown(sliderValue(paramGrain, 3, position) * 1, 2);
         grainKeyframes.checked = keyframed(paramGrain);
-        gradientSlider.value = sliderValue(paramGradient, 4, position) * 1;
+        gradientSlider.value = shown(sliderValue(paramGradient, 4, position) * 1, 2);
         gradientKeyframes.checked = keyframed(paramGradient);
-        volume3DSlider.value = sliderValue(paramVolume3D, 5, position) * 1;
+        volume3DSlider.value = shown(sliderValue(paramVolume3D, 5, position) * 1, 2);
         volume3DKeyframes.checked = keyframed(paramVolume3D);
-        mixSlider.value = sliderValue(paramMix, 6, position) * 1;
+        mixSlider.value = shown(sliderValue(paramMix, 6, position) * 1, 2);
         mixKeyframes.checked = keyframed(paramMix);
         setCombo(motionModeCombo, paramMotionMode, 7);
-        motionSlider.value = sliderValue(paramMotion, 8, position) * 1;
+        motionSlider.value = shown(sliderValue(paramMotion, 8, position) * 1, 2);
         motionKeyframes.checked = keyframed(paramMotion);
-        motionSensSlider.value = sliderValue(paramMotionSens, 9, position) * 1;
+        motionSensSlider.value = shown(sliderValue(paramMotionSens, 9, position) * 1, 2);
         motionSensKeyframes.checked = keyframed(paramMotionSens);
-        motionDecaySlider.value = sliderValue(paramMotionDecay, 10, position) * 0.99;
+        motionDecaySlider.value = shown(sliderValue(paramMotionDecay, 10, position) * 0.99, 2);
         motionDecayKeyframes.checked = keyframed(paramMotionDecay);
-        studio3DSlider.value = sliderValue(paramStudio3D, 11, position) * 1;
+        studio3DSlider.value = shown(sliderValue(paramStudio3D, 11, position) * 1, 2);
         studio3DKeyframes.checked = keyframed(paramStudio3D);
-        debrisSlider.value = sliderValue(paramDebris, 12, position) * 1;
+        debrisSlider.value = shown(sliderValue(paramDebris, 12, position) * 1, 2);
         debrisKeyframes.checked = keyframed(paramDebris);
-        collideSlider.value = sliderValue(paramCollide, 13, position) * 1;
+        collideSlider.value = shown(sliderValue(paramCollide, 13, position) * 1, 2);
         collideKeyframes.checked = keyframed(paramCollide);
-        groundSlider.value = sliderValue(paramGround, 14, position) * 1;
+        groundSlider.value = shown(sliderValue(paramGround, 14, position) * 1, 2);
         groundKeyframes.checked = keyframed(paramGround);
         setCombo(materialCombo, paramMaterial, 15);
-        edgeSmoothSlider.value = sliderValue(paramEdgeSmooth, 16, position) * 1;
+        edgeSmoothSlider.value = shown(sliderValue(paramEdgeSmooth, 16, position) * 1, 2);
         edgeSmoothKeyframes.checked = keyframed(paramEdgeSmooth);
-        inertiaSlider.value = sliderValue(paramInertia, 17, position) * 2;
+        inertiaSlider.value = shown(sliderValue(paramInertia, 17, position) * 2, 2);
         inertiaKeyframes.checked = keyframed(paramInertia);
         setCombo(scopeCombo, paramScope, 18);
         setCombo(maskSourceCombo, paramMaskSource, 19);
-        lumaKeySlider.value = sliderValue(paramLumaKey, 20, position) * 1;
+        lumaKeySlider.value = shown(sliderValue(paramLumaKey, 20, position) * 1, 2);
         lumaKeyKeyframes.checked = keyframed(paramLumaKey);
         setCombo(renderScaleCombo, paramRenderScale, 21);
         blockUpdate = false;
@@ -163,6 +170,9 @@ Shotcut.KeyframableFilter {
             setAll(defaultValues);
             filter.savePreset(allParameters);
             filter.blockSignals = false;
+            // The preset box read the folder before the looks were written, and their own
+            // notices were held back: read it again now.
+            filter.loadPresets();
         }
         setControls();
     }
@@ -242,6 +252,7 @@ Shotcut.KeyframableFilter {
             maximumValue: 12
             stepSize: 0.1
             decimals: 1
+            suffix: ' px'
             onValueChanged: updateFilter(paramBlur, value / 12, blurKeyframes, getPosition())
         }
 
@@ -551,13 +562,6 @@ Shotcut.KeyframableFilter {
 
         Label {
             text: qsTr('Studio 3D')
-            font.bold: true
-            topPadding: 8
-            Layout.columnSpan: 4
-        }
-
-        Label {
-            text: qsTr('Studio 3D')
             Layout.alignment: Qt.AlignRight
 
             Shotcut.HoverTip {
@@ -696,7 +700,7 @@ Shotcut.KeyframableFilter {
             Layout.alignment: Qt.AlignRight
 
             Shotcut.HoverTip {
-                text: qsTr('What the pieces are made of (all ten in pictures); "None" switches debris off, "Auto" is "Gas Fire".')
+                text: qsTr('What the pieces are made of: ten kinds, from fragments, solid blocks and paper leaves to water, thick liquid, fire, light, sparks, sand and digital blocks. "None" switches debris off, "Auto" is "Gas Fire".')
             }
         }
 
@@ -830,7 +834,7 @@ Shotcut.KeyframableFilter {
             Layout.alignment: Qt.AlignRight
 
             Shotcut.HoverTip {
-                text: qsTr('With Scope "Person": "Alpha (QuorAlpha)" takes the performer from the input\'s alpha channel (a clip with transparency, or a keyer before this effect); "Luma Key" from brightness, for a lit performer on a dark stage.')
+                text: qsTr('With Scope "Person": where the effect finds the performer. "Alpha (QuorAlpha)": in the clip\'s transparency, the opaque parts being the performer and the transparent ones the background (a clip with a transparent background, or a keyer such as Chroma Key before this effect). "Luma Key": in the bright parts, for a lit performer on a dark stage.')
             }
         }
 
@@ -883,13 +887,6 @@ Shotcut.KeyframableFilter {
                 enableControls(true);
                 toggleKeyframes(checked, paramLumaKey, lumaKeySlider.value / 1);
             }
-        }
-
-        Label {
-            text: qsTr('Render Scale')
-            font.bold: true
-            topPadding: 8
-            Layout.columnSpan: 4
         }
 
         Label {
