@@ -223,7 +223,8 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
                 rowSums.push_back({Slices(in.channels), in.height, true});
                 Draft rows{};
                 rows.pass.kind = PassKind::PoolRows;
-                rows.pass.defines = Define("ROWS_STAGE") + Define("IN_W", in.width);
+                rows.pass.defines = Define("OUT_W", Slices(in.channels)) + Define("OUT_H", in.height) + Define("ROWS_STAGE") +
+                                    Define("IN_W", in.width);
                 rows.inputs[0] = op.inputs[0];
                 rows.inputs[1] = -1;
                 rows.output = -2 - sums;
