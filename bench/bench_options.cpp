@@ -10,6 +10,7 @@ void Usage(FILE* out) {
                  "                [--cpu-frames M] [--plugin path/QuorVantor.so]\n"
                  "       qv-bench --live [--quick] [--single-thread] [--live-case K] [--plugin ...]\n"
                  "       qv-bench --frei0r [--single-thread] [--frames N] [--filter path/quor_vantor.so]\n"
+                 "       qv-bench --network [--single-thread] [--frames N] [--plugin ...]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
                  "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
                  "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
@@ -28,7 +29,9 @@ void Usage(FILE* out) {
                  "                driver and on llvmpipe (--quick: no-op only), disk cache off and warm\n"
                  "  --live-case K only the K-th change (from 0)\n"
                  "  --frei0r      the frei0r filter's own cost (upload, read back) over the effect's frame\n"
-                 "                at 1920x1080 (--filter: the filter, default the one built in this tree)\n");
+                 "                at 1920x1080 (--filter: the filter, default the one built in this tree)\n"
+                 "  --network     the person network's run with each model against the effect's default\n"
+                 "                frame of the same 1920x1080 picture, and its passes by kind\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -69,6 +72,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->gpuOnly = true;
         } else if (arg == "--debris") {
             o->debris = true;
+        } else if (arg == "--network") {
+            o->networkRun = true;
         } else if (arg == "--frei0r") {
             o->frei0rRun = true;
         } else if (arg == "--filter" && i + 1 < argc) {

@@ -19,6 +19,7 @@ struct Options {
     bool gpuOnly = false;      // no CPU and stage runs: for quick before/after comparisons
     bool live = false;         // the live-change run instead (bench/live_change_run.h)
     bool frei0rRun = false;    // the frei0r filter's cost instead (bench/frei0r_run.h)
+    bool networkRun = false;   // the person network's run instead (bench/network_run.h)
 #ifdef QV_FREI0R_PATH
     std::string frei0r = QV_FREI0R_PATH;
 #else

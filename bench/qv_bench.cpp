@@ -5,6 +5,7 @@
 //   qv-bench [--quick] [--debris] [--single-thread] [--gpu-only] [--frames N]
 //            [--cpu-frames M] [--plugin path/QuorVantor.so]
 //   qv-bench --frei0r [--single-thread] [--frames N]   (bench/frei0r_run.h)
+//   qv-bench --network [--single-thread] [--frames N]  (bench/network_run.h)
 //
 // For each size (1920x1080 and 3840x2160; --quick: 1920x1080 only) one GL context renders,
 // in interleaved rounds so that drift hits all alike (the order rotates each round):
@@ -49,6 +50,7 @@
 #include "bench/frei0r_run.h"
 #include "bench/gpu_run.h"
 #include "bench/live_change_run.h"
+#include "bench/network_run.h"
 #include "bench/noop_cpu_run.h"
 #include "bench/scenario_input.h"
 #include "bench/stage_times_run.h"
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
         setenv("LP_NUM_THREADS", "0", 1);
     if (opt.live) return RunLive(opt);
     if (opt.frei0rRun) return RunFrei0r(opt);
+    if (opt.networkRun) return RunNetwork(opt);
 
     std::string command;
     for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);

@@ -159,6 +159,20 @@ void PackDepthwise(const NetworkGraph& graph, const GraphOp& op, int channels, s
 
 }  // namespace
 
+const char* PassKindName(PassKind kind) {
+    switch (kind) {
+        case PassKind::Input: return "input";
+        case PassKind::Convolution: return "conv";
+        case PassKind::Depthwise: return "depthwise";
+        case PassKind::PoolRows: return "pool-rows";
+        case PassKind::PoolMean: return "pool-mean";
+        case PassKind::Elementwise: return "elementwise";
+        case PassKind::Resize: return "resize";
+        case PassKind::Transposed: return "transposed";
+    }
+    return "?";
+}
+
 bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* plan, std::string* error) {
     *plan = NetworkPlan{};
     std::vector<GraphTensor> tensors(graph.tensors, graph.tensors + graph.tensorCount);

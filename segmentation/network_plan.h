@@ -11,6 +11,8 @@
 namespace segmentation {
 
 enum class PassKind { Input, Convolution, Depthwise, PoolRows, PoolMean, Elementwise, Resize, Transposed };
+constexpr int kPassKindCount = 8;
+const char* PassKindName(PassKind kind);
 
 // A texture of the plan: an activation atlas (W * slices) x H, or the row sums of a pool.
 struct PlanTexture {

@@ -1,6 +1,8 @@
 #include "segmentation/person_network.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -76,6 +78,8 @@ struct PersonNetwork::Impl {
     bool Init();
     void Release();
     bool UploadWeights();
+    bool RunPasses(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask,
+                   const std::function<void(const PlanPass&)>& afterPass);
     void Draw(const PlanPass& pass, ShaderProgram& program, const RenderTarget& target, TextureUnitSet& units,
               const Viewport& hostViewport, const NetworkSource& source, const NetworkCrop& crop);
 };
@@ -221,7 +225,29 @@ bool PersonNetwork::InitGL() {
 void PersonNetwork::DeInitGL() { impl_->Release(); }
 
 bool PersonNetwork::Run(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask) {
-    Impl& n = *impl_;
+    return impl_->RunPasses(source, crop, outputMask, nullptr);
+}
+
+bool PersonNetwork::RunTimedByKind(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask,
+                                   std::vector<KindTime>* times) {
+    times->clear();
+    for (int k = 0; k < kPassKindCount; ++k)
+        times->push_back({PassKindName(static_cast<PassKind>(k)), 0.0, 0});
+    glFinish();
+    auto last = std::chrono::steady_clock::now();
+    return impl_->RunPasses(source, crop, outputMask, [&](const PlanPass& pass) {
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        KindTime& t = (*times)[static_cast<size_t>(pass.kind)];
+        t.seconds += std::chrono::duration<double>(now - last).count();
+        ++t.passes;
+        last = now;
+    });
+}
+
+bool PersonNetwork::Impl::RunPasses(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask,
+                                    const std::function<void(const PlanPass&)>& afterPass) {
+    Impl& n = *this;
     if (!n.ready || source.texture == 0 || outputMask == 0)
         return false;
     const float values[] = {source.maxU, source.maxV, crop.u0, crop.v0, crop.u1, crop.v1};
@@ -243,8 +269,8 @@ bool PersonNetwork::Run(const NetworkSource& source, const NetworkCrop& crop, GL
         }
     }
     RenderTarget mask;
-    mask.width = InputWidth();
-    mask.height = InputHeight();
+    mask.width = graph.tensors[graph.outputTensor].width;
+    mask.height = graph.tensors[graph.outputTensor].height;
     mask.framebuffer = n.maskFramebuffer;
     {
         TextureUnitSet units;
@@ -252,6 +278,8 @@ bool PersonNetwork::Run(const NetworkSource& source, const NetworkCrop& crop, GL
             const PlanPass& pass = n.plan.passes[i];
             const RenderTarget& target = pass.output >= 0 ? n.textures[static_cast<size_t>(pass.output)] : mask;
             n.Draw(pass, *n.programs[n.passProgram[i]], target, units, hostViewport, source, crop);
+            if (afterPass)
+                afterPass(pass);
         }
     }
     // The caller's texture is not kept attached: it may be deleted or resized after the run.

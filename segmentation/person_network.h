@@ -64,6 +64,16 @@ public:
     // every texture of ours. Restores the caller's framebuffers, viewport, program and textures.
     bool Run(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask);
 
+    // One run with glFinish after every pass, for the benchmark: the wall-clock time the passes
+    // of each kind took (the finishes make the whole slower than Run). False where Run is.
+    struct KindTime {
+        const char* kind;
+        double seconds;
+        int passes;
+    };
+    bool RunTimedByKind(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask,
+                        std::vector<KindTime>* times);
+
     // The graph the passes run (generated from the model file).
     const NetworkGraph& Graph() const;
     // Number of fragment passes a run draws.
