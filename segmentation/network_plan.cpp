@@ -12,6 +12,8 @@ namespace {
 struct Step {
     GraphOp op;
     int graphOp;
+    int gate = -1;      // a convolution's input multiplied by this 1 x 1 x C tensor first
+    int residual = -1;  // a tensor added to a convolution's activated result
 };
 
 bool IsActivation(GraphOpKind kind) {
@@ -29,11 +31,75 @@ GraphActivation ActivationOf(GraphOpKind kind) {
 
 std::vector<int> ReaderCounts(const std::vector<Step>& steps, size_t tensorCount) {
     std::vector<int> readers(tensorCount, 0);
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         for (int input : step.op.inputs)
             if (input >= 0)
                 ++readers[input];
+        for (int input : {step.gate, step.residual})
+            if (input >= 0)
+                ++readers[input];
+    }
     return readers;
+}
+
+bool Reads(const Step& step, int tensor) {
+    return step.op.inputs[0] == tensor || step.op.inputs[1] == tensor || step.gate == tensor || step.residual == tensor;
+}
+
+bool IsWindowed(GraphOpKind kind) { return kind == GraphOpKind::Convolution || kind == GraphOpKind::Depthwise; }
+
+// A per-channel gate whose product only a convolution reads runs in that convolution: each input
+// texel is scaled as it is fetched (zeros stay zeros, so the padding is unchanged).
+void MergeGates(std::vector<Step>& steps, const std::vector<GraphTensor>& tensors) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step gate = steps[i];
+        if (gate.op.kind != GraphOpKind::Mul || gate.op.activation != GraphActivation::None ||
+            tensors[gate.op.inputs[1]].width != 1 || tensors[gate.op.inputs[1]].height != 1)
+            continue;
+        const std::vector<int> readers = ReaderCounts(steps, tensors.size());
+        if (readers[gate.op.output] != 1)
+            continue;
+        size_t j = i + 1;
+        while (j < steps.size() && !Reads(steps[j], gate.op.output))
+            ++j;
+        if (j == steps.size() || !IsWindowed(steps[j].op.kind) || steps[j].gate >= 0 ||
+            steps[j].op.inputs[0] != gate.op.output)
+            continue;
+        steps[j].op.inputs[0] = gate.op.inputs[0];
+        steps[j].gate = gate.op.inputs[1];
+        steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+    }
+}
+
+// A sum whose one term only a convolution makes, the other term ready before it, runs in that
+// convolution: the term is added to its activated result.
+void MergeResiduals(std::vector<Step>& steps, size_t tensorCount, int graphInput) {
+    for (size_t j = 0; j < steps.size(); ++j) {
+        const Step add = steps[j];
+        if (add.op.kind != GraphOpKind::Add || add.op.activation != GraphActivation::None)
+            continue;
+        const std::vector<int> readers = ReaderCounts(steps, tensorCount);
+        for (int k = 0; k < 2; ++k) {
+            const int term = add.op.inputs[k], other = add.op.inputs[1 - k];
+            size_t i = 0;
+            while (i < j && steps[i].op.output != term)
+                ++i;
+            if (i == j || readers[term] != 1 || !IsWindowed(steps[i].op.kind) || steps[i].residual >= 0)
+                continue;
+            bool ready = other == graphInput;
+            for (size_t m = 0; m < i && !ready; ++m)
+                ready = steps[m].op.output == other;
+            if (!ready)
+                continue;
+            steps[i].residual = other;
+            steps[i].op.output = add.op.output;
+            steps[i].graphOp = add.graphOp;
+            steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(j));
+            --j;
+            break;
+        }
+    }
 }
 
 // A 1 x 1 convolution after a bilinear resize runs before it, on the smaller picture: both are
@@ -48,7 +114,7 @@ void MoveConvolutionsBeforeResizes(std::vector<Step>& steps, std::vector<GraphTe
         if (readers[resize.output] != 1)
             continue;
         size_t j = i + 1;
-        while (j < steps.size() && steps[j].op.inputs[0] != resize.output && steps[j].op.inputs[1] != resize.output)
+        while (j < steps.size() && !Reads(steps[j], resize.output))
             ++j;
         if (j == steps.size())
             continue;
@@ -83,7 +149,7 @@ void MergeActivations(std::vector<Step>& steps, size_t tensorCount, int graphOut
             continue;
         for (size_t j = i + 1; j < steps.size(); ++j) {
             const GraphOp& next = steps[j].op;
-            if (next.inputs[0] != maker.output && next.inputs[1] != maker.output)
+            if (!Reads(steps[j], maker.output))
                 continue;
             if (IsActivation(next.kind)) {
                 maker.activation = ActivationOf(next.kind);
@@ -185,11 +251,13 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
     }
     MoveConvolutionsBeforeResizes(steps, tensors, graph.outputTensor);
     MergeActivations(steps, tensors.size(), graph.outputTensor);
+    MergeGates(steps, tensors);
+    MergeResiduals(steps, tensors.size(), graph.inputTensor);
 
     // The passes, with plan tensors as their inputs and outputs (textures come after).
     struct Draft {
         PlanPass pass;
-        int inputs[2];  // tensors (or, for the mean of a pool, -2 - the row-sum texture)
+        int inputs[kPassInputs];  // tensors (or, for the mean of a pool, -2 - the row-sum texture)
         int output;     // tensor, or -2 - row-sum texture
     };
     std::vector<Draft> drafts;
@@ -204,7 +272,7 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
         Draft input{};
         input.pass.kind = PassKind::Input;
         input.pass.defines = outputDefines(graph.inputTensor);
-        input.inputs[0] = input.inputs[1] = -1;
+        std::fill(std::begin(input.inputs), std::end(input.inputs), -1);
         input.output = graph.inputTensor;
         drafts.push_back(input);
     }
@@ -217,7 +285,13 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
         draft.pass.defines = outputDefines(op.output) + ActivationDefine(op.activation);
         draft.inputs[0] = op.inputs[0];
         draft.inputs[1] = op.inputs[1];
+        draft.inputs[2] = step.gate;
+        draft.inputs[3] = step.residual;
         draft.output = op.output;
+        if (step.gate >= 0)
+            draft.pass.defines += Define("GATE_INPUT");
+        if (step.residual >= 0)
+            draft.pass.defines += Define("RESIDUAL");
         switch (op.kind) {
             case GraphOpKind::Convolution:
             case GraphOpKind::TransposedConvolution:
@@ -239,8 +313,8 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
                 rows.pass.kind = PassKind::PoolRows;
                 rows.pass.defines = Define("OUT_W", Slices(in.channels)) + Define("OUT_H", in.height) + Define("ROWS_STAGE") +
                                     Define("IN_W", in.width);
+                std::fill(std::begin(rows.inputs), std::end(rows.inputs), -1);
                 rows.inputs[0] = op.inputs[0];
-                rows.inputs[1] = -1;
                 rows.output = -2 - sums;
                 drafts.push_back(rows);
                 draft.pass.kind = PassKind::PoolMean;
@@ -296,7 +370,7 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
     };
     for (size_t p = 0; p < drafts.size(); ++p) {
         Draft& draft = drafts[p];
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kPassInputs; ++k) {
             const int input = draft.inputs[k];
             draft.pass.inputs[k] = input >= 0 ? textureOf[static_cast<size_t>(input)]
                                    : input <= -2 ? rowSumTexture[static_cast<size_t>(-2 - input)] : -1;
@@ -320,10 +394,10 @@ bool PlanNetwork(const NetworkGraph& graph, bool keepEveryTensor, NetworkPlan* p
             free.emplace(std::make_tuple(plan->textures[draft.pass.inputs[0]].width,
                                          plan->textures[draft.pass.inputs[0]].height, true),
                          draft.pass.inputs[0]);
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kPassInputs; ++k) {
             const int input = draft.inputs[k];
             if (input >= 0 && lastRead[static_cast<size_t>(input)] == static_cast<int>(p) &&
-                (k == 0 || draft.inputs[1] != draft.inputs[0])) {
+                std::find(draft.inputs, draft.inputs + k, input) == draft.inputs + k) {
                 const PlanTexture& shape = plan->textures[static_cast<size_t>(textureOf[static_cast<size_t>(input)])];
                 free.emplace(std::make_tuple(shape.width, shape.height, shape.wide), textureOf[static_cast<size_t>(input)]);
             }

@@ -21,10 +21,14 @@ struct PlanTexture {
     bool wide = false;  // always 32-bit float (the row sums of a pool)
 };
 
+// What a pass reads: its input, a second term (element by element), a gate on its input and a
+// residual added to its result (convolutions).
+constexpr int kPassInputs = 4;
+
 struct PlanPass {
     PassKind kind = PassKind::Input;
     std::string defines;  // "#define ...\n" lines
-    int inputs[2] = {-1, -1};  // plan textures read
+    int inputs[kPassInputs] = {-1, -1, -1, -1};  // plan textures read
     int output = -1;           // plan texture written (-1: the caller's mask)
     int weightRow = 0;
     int graphOp = -1;          // the operator whose tensor this pass finishes (-1: none, or the input)

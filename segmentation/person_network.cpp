@@ -11,6 +11,7 @@
 #include "gl/render_target.h"
 #include "gl/texture_units.h"
 #include "segmentation/network_plan.h"
+#include "shaders/glsl_join.h"
 #include "shaders/pass_shaders.h"
 #include "shaders/segmentation_shaders.h"
 #include "shell/fullscreen_quad.h"
@@ -23,12 +24,17 @@ namespace {
 constexpr GLuint kInputUnit = 0;
 constexpr GLuint kSecondUnit = 1;
 constexpr GLuint kWeightUnit = 2;
+constexpr GLuint kGateUnit = 3;
+constexpr GLuint kResidualUnit = 4;
+
+constexpr auto kConvolutionFS = JoinGlsl(kSegmentWindowTerms, kSegmentConvolutionMain);
+constexpr auto kDepthwiseFS = JoinGlsl(kSegmentWindowTerms, kSegmentDepthwiseMain);
 
 const char* MainOf(PassKind kind) {
     switch (kind) {
         case PassKind::Input: return kSegmentInputMain;
-        case PassKind::Convolution: return kSegmentConvolutionMain;
-        case PassKind::Depthwise: return kSegmentDepthwiseMain;
+        case PassKind::Convolution: return kConvolutionFS.data();
+        case PassKind::Depthwise: return kDepthwiseFS.data();
         case PassKind::PoolRows:
         case PassKind::PoolMean: return kSegmentPoolMain;
         case PassKind::Elementwise: return kSegmentElementwiseMain;
@@ -170,7 +176,7 @@ void PersonNetwork::Impl::Release() {
 void PersonNetwork::Impl::Draw(const PlanPass& pass, ShaderProgram& program, const RenderTarget& target,
                                TextureUnitSet& units, const Viewport& hostViewport, const NetworkSource& source,
                                const NetworkCrop& crop) {
-    PassInput inputs[3];
+    PassInput inputs[kPassInputs + 1];
     size_t count = 0;
     if (pass.kind == PassKind::Input) {
         inputs[count++] = {kInputUnit, source.texture, "source"};
@@ -178,6 +184,10 @@ void PersonNetwork::Impl::Draw(const PlanPass& pass, ShaderProgram& program, con
         inputs[count++] = {kInputUnit, textures[static_cast<size_t>(pass.inputs[0])].texture, "inputTensor"};
         if (pass.inputs[1] >= 0)
             inputs[count++] = {kSecondUnit, textures[static_cast<size_t>(pass.inputs[1])].texture, "secondTensor"};
+        if (pass.inputs[2] >= 0)
+            inputs[count++] = {kGateUnit, textures[static_cast<size_t>(pass.inputs[2])].texture, "gateTensor"};
+        if (pass.inputs[3] >= 0)
+            inputs[count++] = {kResidualUnit, textures[static_cast<size_t>(pass.inputs[3])].texture, "residualTensor"};
     }
     if (ReadsWeights(pass.kind))
         inputs[count++] = {kWeightUnit, weightTexture, "weights"};

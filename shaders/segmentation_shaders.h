@@ -93,6 +93,31 @@ void main()
 }
 )GLSL";
 
+// What a convolution adds to its input and result: GATE_INPUT scales each input slice by the
+// gate's values for it (a 1 x 1 x C tensor), RESIDUAL adds a tensor of the output's shape to the
+// activated result.
+inline constexpr const char kSegmentWindowTerms[] = R"GLSL(
+uniform sampler2D gateTensor;
+uniform sampler2D residualTensor;
+
+vec4 gateOf( int slice )
+{
+#ifdef GATE_INPUT
+    return texelFetch( gateTensor, ivec2( slice, 0 ), 0 );
+#else
+    return vec4( 1.0 );
+#endif
+}
+
+vec4 withResidual( vec4 x, ivec3 o )
+{
+#ifdef RESIDUAL
+    x += texelFetch( residualTensor, ivec2( o.x * OUT_W + o.y, o.z ), 0 );
+#endif
+    return x;
+}
+)GLSL";
+
 // A KH x KW convolution of stride SH x SW over IN_SLICES input slices of IN_W x IN_H, zeros
 // beyond the picture (PAD_T rows above, PAD_L columns to the left). Row `weightRow + slice` of
 // the weight texture holds, for each tap and input slice, four texels (one per output channel of
@@ -124,6 +149,9 @@ void main()
             for( int s = 0; s < IN_SLICES; s++ )
             {
                 vec4 x = texelFetch( inputTensor, ivec2( q.x + s * IN_W, q.y ), 0 ) * inside;
+#ifdef GATE_INPUT
+                x *= gateOf( s );
+#endif
                 int w = tap + s * 4;
                 sum += x * mat4( texelFetch( weights, ivec2( w, row ), 0 ),
                                  texelFetch( weights, ivec2( w + 1, row ), 0 ),
@@ -132,7 +160,7 @@ void main()
             }
         }
     }
-    writeOutput( activate( sum ) );
+    writeOutput( withResidual( activate( sum ), o ) );
 }
 )GLSL";
 
@@ -147,7 +175,8 @@ void main()
 {
     ivec3 o = outputTexel();
     int row = weightRow + o.x;
-    vec4 sum = texelFetch( weights, ivec2( KH * KW, row ), 0 );
+    vec4 bias = texelFetch( weights, ivec2( KH * KW, row ), 0 );
+    vec4 sum = bias;
     for( int ky = 0; ky < KH; ky++ )
     {
         int iy = o.z * SH - PAD_T + ky;
@@ -160,7 +189,11 @@ void main()
             sum += x * texelFetch( weights, ivec2( ky * KW + kx, row ), 0 ) * inside;
         }
     }
-    writeOutput( activate( sum ) );
+#ifdef GATE_INPUT
+    // The gate scales every tap of the slice alike; the bias is not scaled.
+    sum = ( sum - bias ) * gateOf( o.x ) + bias;
+#endif
+    writeOutput( withResidual( activate( sum ), o ) );
 }
 )GLSL";
 
