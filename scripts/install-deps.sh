@@ -7,6 +7,7 @@
 set -euo pipefail
 render=(
   cmake g++ make pkg-config
+  python3                                  # turns the person network's model files into C++ at build time
   libglew-dev                              # GL entry points
   libegl-dev libegl-mesa0 libgl1-mesa-dri  # headless EGL + llvmpipe
   libpng-dev                               # PNG in and out for the render tool
@@ -27,6 +28,7 @@ test=(
   melt gstreamer1.0-tools                  # hosts of the frei0r filter's tests (ffmpeg is above)
   kdenlive shotcut dbus-daemon dbus-bin dbus-x11  # the editors in the frei0r filter's editor tests (xvfb is above)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # videoconvert, PNG, frei0r
+  python3-skimage                          # the astronaut photo the person network's tests run on
 )
 case ${1:-all} in
   render) exec "$(dirname "$0")/install-packages.sh" "${render[@]}" ;;

@@ -134,6 +134,10 @@ bool PersonNetwork::Impl::Init() {
     glGenFramebuffers(1, &maskFramebuffer);
     if (maskFramebuffer == 0)
         return false;
+    {
+        // Bound once here, so that the framebuffer object exists before the first run.
+        ffglex::ScopedFramebufferBinding bind(maskFramebuffer);
+    }
 
     // One program per distinct text: passes of the same kind and shapes share it.
     std::map<std::string, size_t> byText;
@@ -258,7 +262,7 @@ bool PersonNetwork::RunTimedByKind(const NetworkSource& source, const NetworkCro
 bool PersonNetwork::Impl::RunPasses(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask,
                                     const std::function<void(const PlanPass&)>& afterPass) {
     Impl& n = *this;
-    if (!n.ready || source.texture == 0 || outputMask == 0)
+    if (!n.ready || glIsTexture(source.texture) == GL_FALSE || glIsTexture(outputMask) == GL_FALSE)
         return false;
     const float values[] = {source.maxU, source.maxV, crop.u0, crop.v0, crop.u1, crop.v1};
     for (float value : values)

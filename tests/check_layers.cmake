@@ -1,5 +1,6 @@
 # Fails when a file includes a header from a layer above its own. The folders, lowest first;
-# analysis/, debris/ and diagnostics/ sit side by side and do not include one another.
+# analysis/, debris/, diagnostics/ and segmentation/ sit side by side and do not include one
+# another.
 cmake_minimum_required(VERSION 3.20)
 
 set(layer_platform    platform)
@@ -9,11 +10,12 @@ set(layer_gl          platform shaders shell gl)
 set(layer_analysis    platform shaders shell gl analysis)
 set(layer_debris      platform shaders shell gl debris)
 set(layer_diagnostics platform shaders shell gl diagnostics)
+set(layer_segmentation platform shaders shell gl segmentation)
 set(layer_framework   platform shaders shell gl analysis debris diagnostics framework)
 set(layer_effects     platform shaders shell gl analysis debris diagnostics framework effects)
 
 set(climbs "")
-foreach(folder platform shaders shell gl analysis debris diagnostics framework effects)
+foreach(folder platform shaders shell gl analysis debris diagnostics segmentation framework effects)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")

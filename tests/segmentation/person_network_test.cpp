@@ -18,6 +18,7 @@
 #include "segmentation/person_network.h"
 #include "tests/gl/gl_fixture.h"
 #include "tests/segmentation/network_reference.h"
+#include "tests/segmentation/photo_fixture.h"
 
 namespace {
 
@@ -26,46 +27,10 @@ using segmentation::NetworkCrop;
 using segmentation::NetworkModel;
 using segmentation::NetworkSource;
 using segmentation::PersonNetwork;
-
-constexpr const char* kAstronaut = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
-
-// The photo at 256 x 256 (a 2 x 2 box average of the 512 x 512 file), opaque, top row first.
-const qvhost::Image& Astronaut() {
-    static const qvhost::Image picture = [] {
-        qvhost::Image file;
-        std::string error;
-        qvhost::Image small(256, 256, qvhost::Alpha::Straight, qvhost::Origin::TopLeft);
-        if (!qvhost::ReadPng(kAstronaut, &file, &error) || file.width != 512 || file.height != 512) {
-            ADD_FAILURE() << "cannot read " << kAstronaut << ": " << error;
-            return small;
-        }
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int k = 0; k < 4; ++k)
-                        sum += file.At(2 * x + k % 2, 2 * y + k / 2)[c];
-                    small.At(x, y)[c] = static_cast<uint8_t>(c == 3 ? 255 : (sum + 2) / 4);
-                }
-        return small;
-    }();
-    return picture;
-}
-
-// The network's input as the reference takes it: `height` x `width` RGB in [0, 1], top row
-// first, pixel (x, y) of the input being picture pixel (x + dx, y + dy), black outside it.
-std::vector<float> ReferenceInput(const qvhost::Image& picture, int width, int height, int dx, int dy) {
-    std::vector<float> rgb(static_cast<size_t>(width) * height * 3, 0.0f);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = picture.At(px, py)[c] / 255.0f;
-        }
-    return rgb;
-}
+using segtest::Astronaut;
+using segtest::Compare;
+using segtest::MaskDifference;
+using segtest::ReferenceInput;
 
 // The mask read back as the network's output tensor: row 0 at the top.
 std::vector<float> ReadMask(const RenderTarget& mask) {
@@ -81,27 +46,6 @@ std::vector<float> ReadMask(const RenderTarget& mask) {
     return top;
 }
 
-struct MaskDifference {
-    double largest = 0.0;
-    double mean = 0.0;
-    double iou = 1.0;  // of the two masks thresholded at 0.5
-};
-
-MaskDifference Compare(const std::vector<float>& gpu, const std::vector<float>& cpu) {
-    MaskDifference d;
-    size_t both = 0, either = 0;
-    for (size_t i = 0; i < gpu.size(); ++i) {
-        const double diff = std::fabs(static_cast<double>(gpu[i]) - cpu[i]);
-        d.largest = std::max(d.largest, diff);
-        d.mean += diff;
-        both += gpu[i] > 0.5f && cpu[i] > 0.5f;
-        either += gpu[i] > 0.5f || cpu[i] > 0.5f;
-    }
-    d.mean /= static_cast<double>(gpu.size());
-    d.iou = either == 0 ? 1.0 : static_cast<double>(both) / either;
-    return d;
-}
-
 struct NetworkCase {
     const char* name;
     NetworkModel model;
@@ -112,6 +56,8 @@ struct NetworkCase {
     double maskLargest;
     double maskMean;
 };
+
+class PersonNetworkCrop : public qvtest::GLTest {};
 
 std::string CaseName(const ::testing::TestParamInfo<NetworkCase>& param) { return param.param.name; }
 
@@ -183,5 +129,39 @@ INSTANTIATE_TEST_SUITE_P(Models, PersonNetworkOnPhoto,
                                            NetworkCase{"LandscapeHalf", NetworkModel::Landscape, ActivationPrecision::Half, 0.05, 0.3, 1.5e-3},
                                            NetworkCase{"LandscapeFloat", NetworkModel::Landscape, ActivationPrecision::Float, 2e-5, 1e-4, 1e-6}),
                          CaseName);
+
+}  // namespace
+
+namespace {
+
+// A crop that reaches past the left and top edges of a picture that fills only the bottom-left
+// quarter of its texture (the rest white): the network sees black beyond the picture and never
+// the texture's padding.
+TEST_F(PersonNetworkCrop, SeesBlackOutsideThePicture) {
+    PersonNetwork network(NetworkModel::Square);
+    ASSERT_TRUE(network.InitGL());
+    const uint8_t white[4] = {255, 255, 255, 255};
+    qvhost::InputTexture source = qvhost::InputTexture::Create(Astronaut(), 512, 512, white);
+    ASSERT_TRUE(source.Valid());
+    RenderTarget mask;
+    ASSERT_TRUE(mask.Create(256, 256, GL_RGBA32F));
+    // Input pixel (x, y) is picture pixel (x - 64, y - 32).
+    ASSERT_TRUE(network.Run({source.Name(), 0.5f, 0.5f}, {-0.25f, 0.125f, 0.75f, 1.125f}, mask.texture));
+    ExpectHostState("a cropped run");
+
+    const auto reference = segtest::RunReference(network.Graph(), ReferenceInput(Astronaut(), 256, 256, -64, -32));
+    const std::vector<float>& expected = reference[static_cast<size_t>(network.Graph().outputTensor)];
+    const MaskDifference d = Compare(ReadMask(mask), expected);
+    std::printf("crop: mask largest %.3g mean %.3g IoU %.5f\n", d.largest, d.mean, d.iou);
+    EXPECT_LE(d.largest, 0.3);
+    EXPECT_LE(d.mean, 1.5e-3);
+    EXPECT_GE(d.iou, 0.995);
+    // The shifted picture keys differently from the whole one: the crop took effect.
+    const auto whole = segtest::RunReference(network.Graph(), ReferenceInput(Astronaut(), 256, 256, 0, 0));
+    EXPECT_GT(Compare(expected, whole[static_cast<size_t>(network.Graph().outputTensor)]).mean, 0.05);
+    mask.Release();
+    source.Destroy();
+    network.DeInitGL();
+}
 
 }  // namespace
