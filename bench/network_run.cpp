@@ -28,6 +28,7 @@ constexpr double kFps = 10.0;  // the walk's rate (bench/scenario_input.h)
 struct ModelRun {
     const char* name;
     segmentation::NetworkModel model;
+    segmentation::ActivationPrecision precision;
     segmentation::NetworkCrop crop;
 };
 
@@ -49,14 +50,19 @@ int RunNetwork(const Options& o) {
 
     // The square model on the middle square of the picture, the landscape one on all of it.
     const float side = static_cast<float>(kSize.height) / kSize.width;
+    // Float activations (the default), then half-float ones.
+    const segmentation::NetworkCrop middle{0.5f - side / 2, 0.0f, 0.5f + side / 2, 1.0f}, whole{0.0f, 0.0f, 1.0f, 1.0f};
     const ModelRun runs[] = {
-        {"square 256x256", segmentation::NetworkModel::Square, {0.5f - side / 2, 0.0f, 0.5f + side / 2, 1.0f}},
-        {"landscape 256x144", segmentation::NetworkModel::Landscape, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"square 256x256", segmentation::NetworkModel::Square, segmentation::ActivationPrecision::Float, middle},
+        {"landscape 256x144", segmentation::NetworkModel::Landscape, segmentation::ActivationPrecision::Float, whole},
+        {"square, half float", segmentation::NetworkModel::Square, segmentation::ActivationPrecision::Half, middle},
+        {"landscape, half float", segmentation::NetworkModel::Landscape, segmentation::ActivationPrecision::Half, whole},
     };
+    constexpr size_t kRuns = sizeof(runs) / sizeof(runs[0]);
     std::vector<std::unique_ptr<segmentation::PersonNetwork>> networks;
-    std::vector<RenderTarget> masks(2);
-    for (size_t k = 0; k < 2; ++k) {
-        networks.push_back(std::make_unique<segmentation::PersonNetwork>(runs[k].model));
+    std::vector<RenderTarget> masks(kRuns);
+    for (size_t k = 0; k < kRuns; ++k) {
+        networks.push_back(std::make_unique<segmentation::PersonNetwork>(runs[k].model, runs[k].precision));
         const double t0 = Seconds(CLOCK_MONOTONIC);
         if (!networks[k]->InitGL()) return Fail("the person network does not initialise");
         std::fprintf(stderr, "qv-bench: %s network ready in %.0f ms, %d passes\n", runs[k].name,
@@ -86,14 +92,15 @@ int RunNetwork(const Options& o) {
     const int warmup = 3;
     for (int n = 0; n < warmup; ++n) {
         effectFrame(n);
-        networkRun(0, n);
-        networkRun(1, n);
+        for (size_t k = 0; k < kRuns; ++k)
+            networkRun(k, n);
     }
-    // Interleaved rounds, the order rotating, so that drift hits all three alike.
-    std::vector<double> times[3];
+    // Interleaved rounds, the order rotating, so that drift hits all alike.
+    constexpr int kMeasured = static_cast<int>(kRuns) + 1;
+    std::vector<double> times[kMeasured];
     for (int r = 0; r < o.frames; ++r)
-        for (int j = 0; j < 3; ++j) {
-            const int which = (r + j) % 3;
+        for (int j = 0; j < kMeasured; ++j) {
+            const int which = (r + j) % kMeasured;
             const double t = which == 0 ? effectFrame(warmup + r) : networkRun(static_cast<size_t>(which - 1), warmup + r);
             if (t < 0) return Fail(which == 0 ? "the effect's frame failed" : "a network run failed");
             times[which].push_back(t);
@@ -103,13 +110,13 @@ int RunNetwork(const Options& o) {
     std::printf("person network (%s clock, median of %d interleaved rounds; source 1920x1080)\n",
                 o.singleThread ? "process CPU" : "wall", o.frames);
     std::printf("  Quor Vantor default frame 1920x1080   %8.1f ms (min %.1f)\n", e * 1e3, Minimum(times[0]) * 1e3);
-    for (size_t k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < kRuns; ++k) {
         const double t = Median(times[k + 1]);
         std::printf("  network %-20s         %8.1f ms (min %.1f)  %.2fx the effect's frame\n", runs[k].name, t * 1e3,
                     Minimum(times[k + 1]) * 1e3, t / e);
     }
 
-    // The passes by kind: glFinish after each, summed over a few runs.
+    // The passes by kind (the default precision): glFinish after each, summed over a few runs.
     const int timedRuns = 5;
     for (size_t k = 0; k < 2; ++k) {
         std::vector<segmentation::PersonNetwork::KindTime> sum, one;
@@ -128,7 +135,7 @@ int RunNetwork(const Options& o) {
                 std::printf(" %s %.2f (%d)", t.kind, t.seconds / timedRuns * 1e3, t.passes);
         std::printf("\n");
     }
-    for (size_t k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < kRuns; ++k) {
         networks[k]->DeInitGL();
         masks[k].Release();
     }

@@ -1,6 +1,6 @@
 // The person network's run (qv-bench --network): its time per run with each model against Quor
-// Vantor's default frame of the same 1920x1080 picture in the same context, as ratios, and the
-// time its passes take by kind.
+// Vantor's default frame of the same 1920x1080 picture in the same context, as ratios, with float
+// and half-float activations, and the time its passes take by kind.
 #pragma once
 
 #include "bench/bench_options.h"

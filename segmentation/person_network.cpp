@@ -209,7 +209,7 @@ void PersonNetwork::Impl::Draw(const PlanPass& pass, ShaderProgram& program, con
         [](ShaderProgram&, size_t) {});
 }
 
-PersonNetwork::PersonNetwork(NetworkModel model) : PersonNetwork(model, ActivationPrecision::Half) {}
+PersonNetwork::PersonNetwork(NetworkModel model) : PersonNetwork(model, ActivationPrecision::Float) {}
 
 PersonNetwork::PersonNetwork(NetworkModel model, ActivationPrecision precision)
     : impl_(std::make_unique<Impl>(model, precision)) {}

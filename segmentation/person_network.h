@@ -36,12 +36,15 @@ struct NetworkCrop {
     float v1 = 1.0f;
 };
 
-// The activations' texture format: RGBA16F (the default: half the memory traffic) or RGBA32F.
+// The activations' texture format: RGBA32F (the default) or RGBA16F. Measured on llvmpipe, both
+// take the same time; float activations give the float reference's mask to 2e-5, half-float
+// ones differ from it by up to 0.2 at a few edge pixels (IoU 0.9997). A GPU whose memory is the
+// bottleneck may prefer half floats.
 enum class ActivationPrecision { Half, Float };
 
 class PersonNetwork {
 public:
-    explicit PersonNetwork(NetworkModel model);
+    explicit PersonNetwork(NetworkModel model);  // float activations
     PersonNetwork(NetworkModel model, ActivationPrecision precision);
     ~PersonNetwork();
     PersonNetwork(const PersonNetwork&) = delete;

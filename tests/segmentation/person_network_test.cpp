@@ -153,8 +153,9 @@ TEST_F(PersonNetworkCrop, SeesBlackOutsideThePicture) {
     const std::vector<float>& expected = reference[static_cast<size_t>(network.Graph().outputTensor)];
     const MaskDifference d = Compare(ReadMask(mask), expected);
     std::printf("crop: mask largest %.3g mean %.3g IoU %.5f\n", d.largest, d.mean, d.iou);
-    EXPECT_LE(d.largest, 0.3);
-    EXPECT_LE(d.mean, 1.5e-3);
+    // The default float activations' differences (above).
+    EXPECT_LE(d.largest, 1e-4);
+    EXPECT_LE(d.mean, 1e-6);
     EXPECT_GE(d.iou, 0.995);
     // The shifted picture keys differently from the whole one: the crop took effect.
     const auto whole = segtest::RunReference(network.Graph(), ReferenceInput(Astronaut(), 256, 256, 0, 0));

@@ -77,9 +77,10 @@ TEST_P(SegmentTool, WritesTheMaskAsA16BitPgm) {
     const segmentation::PersonNetwork network(c.network);
     const auto reference = segtest::RunReference(network.Graph(), segtest::ReferenceInput(photo, 256, c.rows, 0, dy));
     const segtest::MaskDifference d = segtest::Compare(mask, reference[static_cast<size_t>(network.Graph().outputTensor)]);
-    // The half-float passes' differences (tests/segmentation/person_network_test.cpp).
-    EXPECT_LE(d.largest, 0.3);
-    EXPECT_LE(d.mean, 1.5e-3);
+    // The float passes' differences (tests/segmentation/person_network_test.cpp) and the
+    // rounding to 16 bits.
+    EXPECT_LE(d.largest, 1e-4);
+    EXPECT_LE(d.mean, 2e-5);
     EXPECT_GE(d.iou, 0.995);
 }
 
