@@ -4,6 +4,8 @@
 // model's, not merely consistent between our two runtimes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <string>
 
@@ -22,6 +24,8 @@ struct GraphCase {
     int height;  // of the input
     int firstStrideRows;  // output rows of the first, stride-2 convolution
 };
+
+void PrintTo(const GraphCase& c, std::ostream* os) { *os << c.name; }
 
 class GeneratedGraph : public ::testing::TestWithParam<GraphCase> {};
 

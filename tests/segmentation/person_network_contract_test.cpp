@@ -6,6 +6,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -100,6 +102,8 @@ struct BadRun {
     NetworkCrop crop;
     int mask;  // 1: the mask; 0 and others as they are
 };
+
+void PrintTo(const BadRun& c, std::ostream* os) { *os << c.what; }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

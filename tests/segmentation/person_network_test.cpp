@@ -6,6 +6,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +58,8 @@ struct NetworkCase {
     double maskLargest;
     double maskMean;
 };
+
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
 
 class PersonNetworkCrop : public qvtest::GLTest {};
 

@@ -4,6 +4,8 @@
 // a picture of another size, an unknown model and a missing file are refused with a message.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +20,19 @@
 
 namespace {
 
-const std::string kDir = QV_TEST_OUTPUT_DIR;
+// A file of the running test's own (ctest runs the cases in parallel processes).
+std::string OwnFile(const std::string& suffix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return std::string(QV_TEST_OUTPUT_DIR) + "/" + name + suffix;
+}
 
 // Runs the tool with `args`; its exit status, standard error in *messages.
 int RunTool(const std::string& args, std::string* messages) {
-    const std::string log = kDir + "/segment_tool.log";
+    const std::string log = OwnFile(".log");
     const int status = std::system((std::string(QV_SEGMENT_PATH) + " " + args + " 2> " + log).c_str());
     std::ifstream in(log);
     messages->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -53,6 +63,8 @@ struct ToolCase {
     int rows;           // of the photo, from its middle
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << (*c.model ? c.model : "default model"); }
+
 class SegmentTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(SegmentTool, WritesTheMaskAsA16BitPgm) {
@@ -62,7 +74,7 @@ TEST_P(SegmentTool, WritesTheMaskAsA16BitPgm) {
     qvhost::Image picture(256, c.rows, qvhost::Alpha::Straight, qvhost::Origin::TopLeft);
     std::copy(photo.rgba.begin() + static_cast<std::ptrdiff_t>(dy) * 256 * 4,
               photo.rgba.begin() + static_cast<std::ptrdiff_t>(dy + c.rows) * 256 * 4, picture.rgba.begin());
-    const std::string png = kDir + "/segment_input.png", pgm = kDir + "/segment_output.pgm";
+    const std::string png = OwnFile(".png"), pgm = OwnFile(".pgm");
     std::string error, messages;
     ASSERT_TRUE(qvhost::WritePng(png, picture, &error)) << error;
     std::remove(pgm.c_str());
@@ -98,11 +110,13 @@ struct RefusedCase {
     const char* message;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+
 class SegmentToolRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(SegmentToolRefuses, WithAMessage) {
     const RefusedCase& c = GetParam();
-    const std::string png = kDir + "/segment_refused.png", pgm = kDir + "/segment_refused.pgm";
+    const std::string png = OwnFile(".png"), pgm = OwnFile(".pgm");
     std::string error, messages;
     ASSERT_TRUE(qvhost::WritePng(png, segtest::Astronaut(), &error)) << error;
     std::remove(pgm.c_str());
