@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <tuple>
 
 namespace segmentation {
@@ -48,8 +49,9 @@ bool Reads(const Step& step, int tensor) {
 
 bool IsWindowed(GraphOpKind kind) { return kind == GraphOpKind::Convolution || kind == GraphOpKind::Depthwise; }
 
-// A per-channel gate whose product only a convolution reads runs in that convolution: each input
-// texel is scaled as it is fetched (zeros stay zeros, so the padding is unchanged).
+// A per-channel gate whose product only a convolution or a sum reads runs in that pass: each
+// input texel is scaled as it is fetched (zeros stay zeros, so a convolution's padding is
+// unchanged).
 void MergeGates(std::vector<Step>& steps, const std::vector<GraphTensor>& tensors) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step gate = steps[i];
@@ -62,8 +64,13 @@ void MergeGates(std::vector<Step>& steps, const std::vector<GraphTensor>& tensor
         size_t j = i + 1;
         while (j < steps.size() && !Reads(steps[j], gate.op.output))
             ++j;
-        if (j == steps.size() || !IsWindowed(steps[j].op.kind) || steps[j].gate >= 0 ||
-            steps[j].op.inputs[0] != gate.op.output)
+        if (j == steps.size() || steps[j].gate >= 0)
+            continue;
+        GraphOp& reader = steps[j].op;
+        if (reader.kind == GraphOpKind::Add && reader.inputs[1] == gate.op.output && reader.inputs[0] != gate.op.output)
+            std::swap(reader.inputs[0], reader.inputs[1]);
+        if (!(IsWindowed(reader.kind) || reader.kind == GraphOpKind::Add) || reader.inputs[0] != gate.op.output ||
+            reader.inputs[1] == gate.op.output)
             continue;
         steps[j].op.inputs[0] = gate.op.inputs[0];
         steps[j].gate = gate.op.inputs[1];
@@ -77,7 +84,7 @@ void MergeGates(std::vector<Step>& steps, const std::vector<GraphTensor>& tensor
 void MergeResiduals(std::vector<Step>& steps, size_t tensorCount, int graphInput) {
     for (size_t j = 0; j < steps.size(); ++j) {
         const Step add = steps[j];
-        if (add.op.kind != GraphOpKind::Add || add.op.activation != GraphActivation::None)
+        if (add.op.kind != GraphOpKind::Add || add.op.activation != GraphActivation::None || add.gate >= 0)
             continue;
         const std::vector<int> readers = ReaderCounts(steps, tensorCount);
         for (int k = 0; k < 2; ++k) {

@@ -220,15 +220,19 @@ void main()
 )GLSL";
 
 // Element by element: OP_ADD a + b, OP_MUL a * b (GATE: b is 1 x 1 x C, one value per channel),
-// neither: the activation of a alone.
+// neither: the activation of a alone. GATE_INPUT: a is first scaled by a 1 x 1 x C gate.
 inline constexpr const char kSegmentElementwiseMain[] = R"GLSL(
 uniform sampler2D inputTensor;
 uniform sampler2D secondTensor;
+uniform sampler2D gateTensor;
 
 void main()
 {
     ivec3 o = outputTexel();
     vec4 a = texelFetch( inputTensor, ivec2( o.x * OUT_W + o.y, o.z ), 0 );
+#ifdef GATE_INPUT
+    a *= texelFetch( gateTensor, ivec2( o.x, 0 ), 0 );
+#endif
 #if defined( OP_ADD ) || defined( OP_MUL )
 #ifdef GATE
     vec4 b = texelFetch( secondTensor, ivec2( o.x, 0 ), 0 );
