@@ -2,7 +2,7 @@
 // framebuffers, viewport, program, textures and the rest of the host state; a GL resource that
 // fails at any point of InitGL leaves no GL object behind and the network not ready; bad
 // arguments are refused without touching the mask or leaving a GL error; a run allocates
-// nothing.
+// nothing; several networks in one context, and one initialised again, agree.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +64,42 @@ TEST_P(PersonNetworkContract, RunRestoresTheHostState) {
     source.Destroy();
     host.Destroy();
     network.DeInitGL();
+}
+
+// What a mask reads back as, bottom row first.
+std::vector<float> MaskTexels(const RenderTarget& mask) {
+    std::vector<float> texels(static_cast<size_t>(mask.width) * mask.height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
+    glReadPixels(0, 0, mask.width, mask.height, GL_RGBA, GL_FLOAT, texels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return texels;
+}
+
+// Two networks of the same model in one context (they share programs, not textures), and one
+// initialised a second time after DeInitGL, give the same mask as one network alone.
+TEST_P(PersonNetworkContract, SeveralNetworksAndReinitialisationAgree) {
+    qvhost::InputTexture source = GreyPicture();
+    PersonNetwork first(GetParam()), second(GetParam());
+    ASSERT_TRUE(first.InitGL());
+    RenderTarget masks[3];
+    for (RenderTarget& mask : masks)
+        ASSERT_TRUE(mask.Create(first.InputWidth(), first.InputHeight(), GL_RGBA32F));
+    const NetworkCrop crop{-0.1f, 0.2f, 0.7f, 1.1f};
+    ASSERT_TRUE(first.Run({source.Name(), 1.0f, 1.0f}, crop, masks[0].texture));
+    ASSERT_TRUE(second.InitGL());
+    ASSERT_TRUE(second.Run({source.Name(), 1.0f, 1.0f}, crop, masks[1].texture));
+    first.DeInitGL();
+    ASSERT_TRUE(first.InitGL());
+    ASSERT_TRUE(first.Run({source.Name(), 1.0f, 1.0f}, crop, masks[2].texture));
+    ExpectHostState("two networks, one initialised twice");
+    const std::vector<float> alone = MaskTexels(masks[0]);
+    EXPECT_EQ(MaskTexels(masks[1]), alone) << "a second network";
+    EXPECT_EQ(MaskTexels(masks[2]), alone) << "the network initialised again";
+    for (RenderTarget& mask : masks)
+        mask.Release();
+    source.Destroy();
+    first.DeInitGL();
+    second.DeInitGL();
 }
 
 // Each resource of InitGL in turn (the first, the second, the fourth, ... until InitGL gets
