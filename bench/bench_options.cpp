@@ -11,6 +11,7 @@ void Usage(FILE* out) {
                  "       qv-bench --live [--quick] [--single-thread] [--live-case K] [--plugin ...]\n"
                  "       qv-bench --frei0r [--single-thread] [--frames N] [--filter path/quor_vantor.so]\n"
                  "       qv-bench --obs [--single-thread] [--frames N]\n"
+                 "       qv-bench --network [--single-thread] [--frames N] [--plugin ...]\n"
                  "  --quick       1920x1080 only (default: 1920x1080 and 3840x2160)\n"
                  "  (default scenarios: \"moving\", the animated sample walking with every control at its\n"
                  "                default; \"still\", the sample picture; \"person\", walking with Scope \"Person\")\n"
@@ -31,8 +32,11 @@ void Usage(FILE* out) {
                  "  --keyer       Quor Alpha's frame against Quor Vantor's default frame at 1920x1080, its\n"
                  "                stages (FX_PASS_TIMES) and CPU time (GALLIUM_NOOP=1) [--alpha path/QuorAlpha.so]\n"
                  "  --frei0r      the frei0r filter's own cost (upload, read back) over the effect's frame\n"
+                 "                at 1920x1080 (--filter: the filter, default the one built in this tree)\n"
                  "  --obs         the OBS filter's own cost (state kept, copy out of sRGB) over the effect's frame\n"
-                 "                at 1920x1080 (--filter: the filter, default the one built in this tree)\n");
+                 "                at 1920x1080\n"
+                 "  --network     the person network's run with each model against the effect's default\n"
+                 "                frame of the same 1920x1080 picture, and its passes by kind\n");
 }
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -75,6 +79,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->debris = true;
         } else if (arg == "--obs") {
             o->obsRun = true;
+        } else if (arg == "--network") {
+            o->networkRun = true;
         } else if (arg == "--frei0r") {
             o->frei0rRun = true;
         } else if (arg == "--filter" && i + 1 < argc) {

@@ -20,6 +20,7 @@ struct Options {
     bool live = false;         // the live-change run instead (bench/live_change_run.h)
     bool frei0rRun = false;    // the frei0r filter's cost instead (bench/frei0r_run.h)
     bool obsRun = false;       // the OBS filter's cost instead (bench/obs_run.h)
+    bool networkRun = false;   // the person network's run instead (bench/network_run.h)
 #ifdef QV_FREI0R_PATH
     std::string frei0r = QV_FREI0R_PATH;
 #else

@@ -6,6 +6,7 @@
 //            [--cpu-frames M] [--plugin path/QuorVantor.so]
 //   qv-bench --frei0r [--single-thread] [--frames N]   (bench/frei0r_run.h)
 //   qv-bench --obs [--single-thread] [--frames N]      (bench/obs_run.h)
+//   qv-bench --network [--single-thread] [--frames N]  (bench/network_run.h)
 //
 // For each size (1920x1080 and 3840x2160; --quick: 1920x1080 only) one GL context renders,
 // in interleaved rounds so that drift hits all alike (the order rotates each round):
@@ -51,6 +52,7 @@
 #include "bench/gpu_run.h"
 #include "bench/keyer_run.h"
 #include "bench/live_change_run.h"
+#include "bench/network_run.h"
 #include "bench/noop_cpu_run.h"
 #include "bench/obs_run.h"
 #include "bench/scenario_input.h"
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     if (opt.frei0rRun) return RunFrei0r(opt);
     if (opt.obsRun) return RunObs(opt);
     if (opt.keyer) return RunKeyer(opt);
+    if (opt.networkRun) return RunNetwork(opt);
 
     std::string command;
     for (int i = 0; i < argc; ++i) command += (i ? " " : "") + std::string(argv[i]);

@@ -86,6 +86,40 @@ private:
     GLint saved_[kSettings] = {};
 };
 
+// No pixel unpack buffer and the default unpack settings, so an upload reads tight rows from
+// client memory; restores the binding and every setting.
+class ScopedDefaultPixelUnpack {
+public:
+    ScopedDefaultPixelUnpack() {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &savedBuffer_);
+        for (size_t i = 0; i < kSettings; ++i) {
+            glGetIntegerv(kNames[i], &saved_[i]);
+            if (saved_[i] != kDefaults[i])
+                glPixelStorei(kNames[i], kDefaults[i]);
+        }
+        if (savedBuffer_ != 0)
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    ~ScopedDefaultPixelUnpack() {
+        if (savedBuffer_ != 0)
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(savedBuffer_));
+        for (size_t i = 0; i < kSettings; ++i)
+            if (saved_[i] != kDefaults[i])
+                glPixelStorei(kNames[i], saved_[i]);
+    }
+    ScopedDefaultPixelUnpack(const ScopedDefaultPixelUnpack&) = delete;
+    ScopedDefaultPixelUnpack& operator=(const ScopedDefaultPixelUnpack&) = delete;
+
+private:
+    static constexpr size_t kSettings = 8;
+    static constexpr GLenum kNames[kSettings] = {GL_UNPACK_SWAP_BYTES,  GL_UNPACK_LSB_FIRST,   GL_UNPACK_ROW_LENGTH,
+                                                 GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                                                 GL_UNPACK_SKIP_IMAGES, GL_UNPACK_ALIGNMENT};
+    static constexpr GLint kDefaults[kSettings] = {0, 0, 0, 0, 0, 0, 0, 4};
+    GLint savedBuffer_ = 0;
+    GLint saved_[kSettings] = {};
+};
+
 // Binds a buffer to a uniform block binding point (and so as the generic uniform buffer);
 // restores both bindings, a range the host had bound at the point as that range.
 class ScopedUniformBufferBase {

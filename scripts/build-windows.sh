@@ -23,7 +23,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # --- packages --------------------------------------------------------------------------
 packages=(cmake make g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 dpkg-dev
-          frei0r-plugins-dev)
+          frei0r-plugins-dev python3)
 scripts/install-packages.sh "${packages[@]}"
 
 # --- GLEW, static, for mingw (cached) ---------------------------------------------------

@@ -7,6 +7,7 @@
 set -euo pipefail
 render=(
   cmake g++ make pkg-config
+  python3                                  # turns the person network's model files into C++ at build time
   libglew-dev                              # GL entry points
   libegl-dev libegl-mesa0 libgl1-mesa-dri  # headless EGL + llvmpipe
   libpng-dev                               # PNG in and out for the render tool

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gl.h"
+#include "segmentation/network_graph.h"
 
 namespace segmentation {
 
@@ -34,9 +36,16 @@ struct NetworkCrop {
     float v1 = 1.0f;
 };
 
+// The activations' texture format: RGBA32F (the default) or RGBA16F. Measured on llvmpipe, both
+// take the same time; float activations give the float reference's mask to 2e-5, half-float
+// ones differ from it by up to 0.2 at a few edge pixels (IoU 0.9997). A GPU whose memory is the
+// bottleneck may prefer half floats.
+enum class ActivationPrecision { Half, Float };
+
 class PersonNetwork {
 public:
-    explicit PersonNetwork(NetworkModel model);
+    explicit PersonNetwork(NetworkModel model);  // float activations
+    PersonNetwork(NetworkModel model, ActivationPrecision precision);
     ~PersonNetwork();
     PersonNetwork(const PersonNetwork&) = delete;
     PersonNetwork& operator=(const PersonNetwork&) = delete;
@@ -57,6 +66,32 @@ public:
     // same part of the crop as texel (x, y) of the network's input, row 0 at the bottom, like
     // every texture of ours. Restores the caller's framebuffers, viewport, program and textures.
     bool Run(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask);
+
+    // One run with glFinish after every pass, for the benchmark: the wall-clock time the passes
+    // of each kind took (the finishes make the whole slower than Run). False where Run is.
+    struct KindTime {
+        const char* kind;
+        double seconds;
+        int passes;
+    };
+    bool RunTimedByKind(const NetworkSource& source, const NetworkCrop& crop, GLuint outputMask,
+                        std::vector<KindTime>* times);
+
+    // The graph the passes run (generated from the model file).
+    const NetworkGraph& Graph() const;
+    // Number of fragment passes a run draws.
+    int PassCount() const;
+
+    // For tests, before InitGL: every tensor keeps a texture of its own, so that ReadTensor can
+    // read any of them after a run.
+    void KeepEveryTensorForTests();
+    // For tests, before InitGL: the GL resource after the first `count` fails, as a driver's
+    // would.
+    void FailResourceAfterForTests(int count);
+    // For tests, after a run: the output tensor of graph operator `graphOp` (H x W x C floats,
+    // row 0 at the top), read back. False where no pass writes it whole (an activation merged into
+    // the pass before it; the graph's output, which is the mask) or tensors are not kept.
+    bool ReadTensorForTests(int graphOp, std::vector<float>* values) const;
 
 private:
     struct Impl;

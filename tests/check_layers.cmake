@@ -14,7 +14,7 @@ set(rooms
   third_party controls platform shaders shell gl analysis debris diagnostics segmentation keyer
   framework effects plugins/quor_vantor plugins/quor_alpha
   host frei0r obs testhost media
-  tools/crosscheck tools/editors tools/live tools/render
+  tools/crosscheck tools/editors tools/live tools/render tools/segment
   bench tests)
 set(below_third_party)
 # The controls' names, explanations and groups: plain data every host of the effect shows.
@@ -41,11 +41,11 @@ set(below_testhost third_party platform host)
 set(below_media    third_party platform host testhost)
 # Each tool on the libraries, never on another tool.
 set(tool_base third_party controls ${core_all} plugins/quor_vantor plugins/quor_alpha host frei0r testhost media)
-foreach(tool crosscheck editors live render)
+foreach(tool crosscheck editors live render segment)
   set(below_tools/${tool} ${tool_base})
 endforeach()
 set(below_bench third_party controls ${core_all} host frei0r obs testhost media)
-set(below_tests ${tool_base} obs tools/crosscheck tools/editors tools/live tools/render)
+set(below_tests ${tool_base} obs tools/crosscheck tools/editors tools/live tools/render tools/segment)
 
 # The table itself: every room builds only on rooms before it.
 set(seen "")
