@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         Check(result.objectsLeft == 0,
               "case " + c.name + ": GL objects left after de-instantiate: " + std::to_string(result.objectsLeft));
         if (ran)
-            Check(qvhost::WritePam(out + "/" + c.name + ".pam", result.frame, &error), "wrote " + c.name + ".pam");
+            Check(qvtesthost::WritePam(out + "/" + c.name + ".pam", result.frame, &error), "wrote " + c.name + ".pam");
     }
     host.Unload();
     Check(host.Violations().empty(), "context-state contract after every call");
