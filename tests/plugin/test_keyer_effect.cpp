@@ -35,6 +35,6 @@ CFFGLPlugin* CreateTestKeyerEffect() {
     return new TestKeyerEffect();
 }
 
-const CFFGLPluginInfo g_registration(CreateTestKeyerEffect, "QFXK", "QuorFX Test Keyer", 2, 1, 1, 0, FF_EFFECT, "", "");
+const CFFGLPluginInfo g_registration(CreateTestKeyerEffect, "QFXK", "QuorFX Keyer", 2, 1, 1, 0, FF_EFFECT, "", "");
 
 }  // namespace

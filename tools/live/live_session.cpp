@@ -65,8 +65,8 @@ private:
     RenderStatus PrepareOutputs(std::string* error);
     RenderStatus Drive(PluginHost& host, PluginHost* keyHost, std::string* error);
     RenderStatus Loop(PluginInstance* keyer, PluginInstance& instance, std::string* error);
-    // The k key: the keyer's list with a "Check" entry switched to it and back.
-    void ToggleCheckView();
+    // The k key before frame `frame`: the keyer's list with a "Check" entry switched to it and back.
+    void ToggleCheckView(long frame);
     // However the run ended (`status`, with *error): the snapshot and screenshot of the last
     // frame made and the recording so far, finished. Touches neither X nor GL, so that it can
     // run when the display is gone. Returns the run's status.
@@ -223,7 +223,7 @@ RenderStatus Session::Drive(PluginHost& host, PluginHost* keyHost, std::string* 
     return status;
 }
 
-void Session::ToggleCheckView() {
+void Session::ToggleCheckView(long frame) {
     if (!keyPanel_) {
         readout_.message = "k: no keyer on this layer (--key)";
         return;
@@ -232,7 +232,7 @@ void Session::ToggleCheckView() {
     std::string list;
     if (!keyPanel_->ToggleEntry("Check", &on, &list)) readout_.message = "k: the keyer has no Check view";
     else readout_.message = std::string("keyer's check view ") + (on ? "on" : "off") + " (" + list + ")";
-    Log(readout_.message);
+    Log(readout_.message + " from frame " + std::to_string(frame));
 }
 
 void Session::DrawWindow() {
@@ -294,7 +294,7 @@ RenderStatus Session::Loop(PluginInstance* keyer, PluginInstance& instance, std:
                 case LiveKey::Reset:
                     for (const PanelSection& section : sections_) section.panel->ResetAll();
                     break;
-                case LiveKey::CheckView: ToggleCheckView(); break;
+                case LiveKey::CheckView: ToggleCheckView(rendered); break;
                 case LiveKey::Retry: retry_ = true; break;
                 case LiveKey::Save: {
                     const std::string name = SaveName();
