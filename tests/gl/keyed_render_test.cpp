@@ -7,7 +7,7 @@
 // without --key are refused with messages that name them, and nothing is written. Runs on the
 // host clock with the full main program (ctest entry KeyedRender): by default with the test
 // keyer (tests/plugin/test_keyer_effect.cpp) named by --key-plugin; KeyedRenderWithQuorAlpha
-// runs the chain case with Quor Alpha from its default place, when the tree builds it.
+// runs the chain's two cases with Quor Alpha from its default place, when the tree builds it.
 #include <unistd.h>
 
 #include <cmath>
