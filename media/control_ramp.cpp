@@ -67,12 +67,12 @@ bool ParseParamSetting(const std::string& text, ParamSetting* setting, std::stri
 
 bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInfo>& infos,
                         const std::vector<ParamSetting>& params, long total, const std::string& source,
-                        std::vector<ControlRamp>* ramps, std::string* error) {
+                        std::vector<ControlRamp>* ramps, std::string* error, const std::string& option) {
     PluginHost& host = instance.Host();
     for (const ParamSetting& p : params) {
         const int index = host.FindParameter(p.name);
         if (index < 0 || static_cast<size_t>(index) >= infos.size()) {
-            *error = "--param " + p.name + ": no parameter called \"" + p.name + "\"";
+            *error = option + " " + p.name + ": no parameter called \"" + p.name + "\"";
             return false;
         }
         const ParameterInfo& info = infos[index];
@@ -80,7 +80,7 @@ bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInf
         const std::string whole = p.ramp ? p.from + ":" + p.to : p.from;
         if (!p.ramp || (info.IsOption() && ResolveControlValue(info, whole, &single) && !ResolveControlValue(info, p.from, &single))) {
             if (!instance.SetParameterFromText(p.name, whole, error)) {
-                *error = "--param " + p.name + "=" + whole + ": " + *error;
+                *error = option + " " + p.name + "=" + whole + ": " + *error;
                 return false;
             }
             continue;
@@ -88,13 +88,13 @@ bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInf
         ControlRamp c;
         c.index = static_cast<FFUInt32>(index);
         if (!ResolveControlValue(info, p.from, &c.from) || !ResolveControlValue(info, p.to, &c.to)) {
-            *error = "--param " + p.name + "=" + whole + ": each end of a ramp must be a number" +
+            *error = option + " " + p.name + "=" + whole + ": each end of a ramp must be a number" +
                      (info.IsOption() ? " or one of the control's options" : "");
             return false;
         }
         if (info.IsOption()) c.steps = info.elementValues;
         if (total < 0) {
-            *error = "--param " + p.name + ": a ramp needs the clip length, which " + source +
+            *error = option + " " + p.name + ": a ramp needs the clip length, which " + source +
                      " does not tell (give --frames)";
             return false;
         }

@@ -33,9 +33,10 @@ struct ControlRamp {
 
 // Sets the command line's controls on `instance` (`infos` are its parameters): fixed values
 // at once, ramps appended to *ramps. A ramp needs the clip's length `total` (-1 when `source`
-// does not tell). False with a message naming the setting.
+// does not tell). False with a message naming the setting as `option` (the command line's
+// name for it, --param or --key-param) and the control.
 bool ApplyParamSettings(PluginInstance& instance, const std::vector<ParameterInfo>& infos,
                         const std::vector<ParamSetting>& params, long total, const std::string& source,
-                        std::vector<ControlRamp>* ramps, std::string* error);
+                        std::vector<ControlRamp>* ramps, std::string* error, const std::string& option = "--param");
 
 }  // namespace qvmedia

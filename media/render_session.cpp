@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
+#include "media/layer_chain.h"
 #include "media/pending_output.h"
 #include "host/plugin_host.h"
 #include "testhost/png_io.h"
@@ -76,8 +78,11 @@ private:
     }
     RenderStatus OpenInput(std::string* error);
     RenderStatus PrepareOutputs(std::string* error);
-    RenderStatus Render(PluginHost& host, std::string* error);
-    RenderStatus RenderFrames(PluginInstance& instance, std::string* error);
+    RenderStatus Render(PluginHost& host, PluginHost* keyHost, std::string* error);
+    RenderStatus RenderFrames(PluginInstance* keyer, PluginInstance& instance, std::string* error);
+    // The controls as the plug-in answers them, those set by `option` (--param, --key-param) marked.
+    void LogParameters(const std::string& title, PluginInstance& instance, const std::vector<ParameterInfo>& infos,
+                       const std::vector<ParamSetting>& given, const std::string& option) const;
     bool NextFrame(long frame, Image* picture, RenderStatus* status, std::string* error);
 
     const RenderRequest& req_;
@@ -90,7 +95,7 @@ private:
     int inputWidth_ = 0, inputHeight_ = 0, width_ = 0, height_ = 0;
     VideoCodec codec_ = VideoCodec::H264;
     Outputs out_;
-    std::vector<ControlRamp> controls_;
+    std::vector<ControlRamp> controls_, keyControls_;
     long rendered_ = 0;
 };
 
@@ -162,64 +167,115 @@ bool Session::NextFrame(long frame, Image* picture, RenderStatus* status, std::s
 }
 
 RenderStatus Session::Run(std::string* error) {
+    const bool keyed = !req_.keyer.empty();
+    if (keyed && !(cb_.host && cb_.keyHost) && !std::filesystem::exists(req_.keyer))
+        return Fail(RenderStatus::Failed,
+                    "no keyer at " + req_.keyer + ": build Quor Alpha (the QuorAlpha target) or name one with --key-plugin PATH",
+                    error);
     RenderStatus status = OpenInput(error);
     if (status != RenderStatus::Ok) return status;
     status = PrepareOutputs(error);
     if (status != RenderStatus::Ok) return status;
 
-    if (cb_.host) return Render(*cb_.host, error);
+    if (cb_.host && (!keyed || cb_.keyHost)) return Render(*cb_.host, keyed ? cb_.keyHost : nullptr, error);
     HeadlessGL gl;
-    if (gl.CreateAndMakeCurrent(error) < 0) return Fail(RenderStatus::Failed, "no OpenGL context: " + *error, error);
-    Log("context: " + gl.Describe());
-    PluginHost host;
-    if (!host.Load(req_.plugin, error)) return RenderStatus::Failed;
-    Log("plug-in: " + req_.plugin + " (ID \"" + host.Id() + "\", name \"" + host.Name() + "\")");
-    status = Render(host, error);
+    if (!cb_.host) {
+        if (gl.CreateAndMakeCurrent(error) < 0) return Fail(RenderStatus::Failed, "no OpenGL context: " + *error, error);
+        Log("context: " + gl.Describe());
+    }
+    PluginHost ownHost, keyHost;
+    PluginHost& host = cb_.host ? *cb_.host : ownHost;
+    if (keyed) {
+        if (!keyHost.Load(req_.keyer, error)) return Fail(RenderStatus::Failed, "keyer " + req_.keyer + ": " + *error, error);
+        Log("keyer: " + req_.keyer + " (ID \"" + keyHost.Id() + "\", name \"" + keyHost.Name() + "\")");
+    }
+    if (!cb_.host) {
+        if (!host.Load(req_.plugin, error)) return RenderStatus::Failed;
+        Log("plug-in: " + req_.plugin + " (ID \"" + host.Id() + "\", name \"" + host.Name() + "\")");
+    }
+    status = Render(host, keyed ? &keyHost : nullptr, error);
+    keyHost.Unload();
+    if (cb_.host) return status;
     host.Unload();
-    if (status == RenderStatus::Ok && !host.Violations().empty())
-        return Fail(RenderStatus::Failed, "context-state contract violations (" + std::to_string(host.Violations().size()) +
-                                              "):\n" + host.ViolationReport(), error);
+    std::string violations;
+    size_t count = 0;
+    for (PluginHost* checked : {&keyHost, &host}) {
+        count += checked->Violations().size();
+        if (!checked->Violations().empty()) violations += checked->ViolationReport();
+    }
+    if (status == RenderStatus::Ok && count > 0)
+        return Fail(RenderStatus::Failed, "context-state contract violations (" + std::to_string(count) + "):\n" + violations,
+                    error);
     if (status == RenderStatus::Ok) Log("context-state contract: no violations");
     return status;
 }
 
-RenderStatus Session::Render(PluginHost& host, std::string* error) {
+void Session::LogParameters(const std::string& title, PluginInstance& instance, const std::vector<ParameterInfo>& infos,
+                            const std::vector<ParamSetting>& given, const std::string& option) const {
+    Log(title);
+    for (const ParameterInfo& p : infos) {
+        const float value = instance.GetParameter(p.index);
+        std::string shown;
+        if (p.IsOption())
+            for (size_t e = 0; e < p.elementValues.size() && e < p.elementNames.size(); ++e)
+                if (p.elementValues[e] == value) shown = p.elementNames[e];
+        if (shown.empty()) shown = instance.DisplayText(p.index);
+        std::string mark;
+        for (const ParamSetting& setting : given)
+            if (instance.Host().FindParameter(setting.name) == static_cast<int>(p.index))
+                mark = setting.ramp ? "  [ramp]" : "  [" + option + "]";
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-16s = %-10g %-14s%s", p.name.c_str(), value,
+                      shown.empty() ? "" : ("(" + shown + ")").c_str(), mark.c_str());
+        Log(line);
+    }
+}
+
+RenderStatus Session::Render(PluginHost& host, PluginHost* keyHost, std::string* error) {
+    // The keyer first, as a host makes the instances of a layer's effects in their order.
+    std::unique_ptr<PluginInstance> keyer;
+    if (keyHost) {
+        keyer = keyHost->Instantiate(width_, height_, error);
+        if (!keyer) return Fail(RenderStatus::Failed, "keyer: " + *error, error);
+        keyer->SetHostInfo("qv-render", "1.0");
+        keyer->SetSampleRate(48000);
+    }
     std::unique_ptr<PluginInstance> instance = host.Instantiate(width_, height_, error);
-    if (!instance) return RenderStatus::Failed;
+    if (!instance) {
+        if (keyer) keyer->Deinstantiate();
+        return RenderStatus::Failed;
+    }
     instance->SetHostInfo("qv-render", "1.0");
     instance->SetSampleRate(48000);
     RenderStatus status = RenderStatus::Ok;
 
     // Controls: fixed ones now, ramps per frame.
+    std::vector<ParameterInfo> keyInfos;
+    if (keyer) {
+        keyInfos = keyHost->Parameters(keyer->Id());
+        if (!ApplyParamSettings(*keyer, keyInfos, req_.keyParams, total_, req_.inputPath, &keyControls_, error,
+                                "--key-param"))
+            status = RenderStatus::BadRequest;
+    }
     const std::vector<ParameterInfo> infos = host.Parameters(instance->Id());
-    if (!ApplyParamSettings(*instance, infos, req_.params, total_, req_.inputPath, &controls_, error))
+    if (status == RenderStatus::Ok &&
+        !ApplyParamSettings(*instance, infos, req_.params, total_, req_.inputPath, &controls_, error))
         status = RenderStatus::BadRequest;
     if (status == RenderStatus::Ok) {
+        for (const ControlRamp& c : keyControls_) keyer->SetParameter(c.index, c.At(0, total_));
         for (const ControlRamp& c : controls_) instance->SetParameter(c.index, c.At(0, total_));
-        Log("parameters:");
-        for (const ParameterInfo& p : infos) {
-            const float value = instance->GetParameter(p.index);
-            std::string shown;
-            if (p.IsOption())
-                for (size_t e = 0; e < p.elementValues.size() && e < p.elementNames.size(); ++e)
-                    if (p.elementValues[e] == value) shown = p.elementNames[e];
-            if (shown.empty()) shown = instance->DisplayText(p.index);
-            std::string mark;
-            for (const ParamSetting& given : req_.params)
-                if (host.FindParameter(given.name) == static_cast<int>(p.index)) mark = given.ramp ? "  [ramp]" : "  [--param]";
-            char line[160];
-            std::snprintf(line, sizeof line, "  %-16s = %-10g %-14s%s", p.name.c_str(), value,
-                          shown.empty() ? "" : ("(" + shown + ")").c_str(), mark.c_str());
-            Log(line);
-        }
-        status = RenderFrames(*instance, error);
+        if (keyer) LogParameters("keyer parameters:", *keyer, keyInfos, req_.keyParams, "--key-param");
+        LogParameters("parameters:", *instance, infos, req_.params, "--param");
+        status = RenderFrames(keyer.get(), *instance, error);
     }
     if (!instance->Deinstantiate() && status == RenderStatus::Ok)
         status = Fail(RenderStatus::Failed, "de-instantiate (code 19) failed", error);
+    if (keyer && !keyer->Deinstantiate() && status == RenderStatus::Ok)
+        status = Fail(RenderStatus::Failed, "the keyer's de-instantiate (code 19) failed", error);
     return status;
 }
 
-RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error) {
+RenderStatus Session::RenderFrames(PluginInstance* keyer, PluginInstance& instance, std::string* error) {
     const int hw = req_.powerOfTwo ? NextPowerOfTwo(inputWidth_) : inputWidth_;
     const int hh = req_.powerOfTwo ? NextPowerOfTwo(inputHeight_) : inputHeight_;
     Image picture(inputWidth_, inputHeight_, Alpha::Straight, Origin::TopLeft);
@@ -230,10 +286,13 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
     ValueRange range;
     if (!input.Valid() || !target.Valid())
         return Fail(RenderStatus::Failed, "cannot create the input texture or the host framebuffer", error);
+    LayerChain chain;
+    if (!chain.Create(width_, height_, format, keyer != nullptr, req_.overInput, error)) return RenderStatus::Failed;
     Log("input " + std::to_string(inputWidth_) + "x" + std::to_string(inputHeight_) + " (allocated " +
         std::to_string(hw) + "x" + std::to_string(hh) + ") -> output " + std::to_string(width_) + "x" +
         std::to_string(height_) + ", " + (total_ >= 0 ? std::to_string(total_) : std::string("all")) +
-        " frame(s) at " + rate_.Text() + " fps" + (halfFloat ? ", host textures RGBA16F" : ""));
+        " frame(s) at " + rate_.Text() + " fps" + (halfFloat ? ", host textures RGBA16F" : "") +
+        (keyer ? ", keyed" : "") + (req_.overInput ? ", over the input" : ""));
 
     FfmpegWriter writer;
     writer.SetStopFlag(cb_.cancel);
@@ -264,11 +323,17 @@ RenderStatus Session::RenderFrames(PluginInstance& instance, std::string* error)
         }
         const HostClock clock = HostClockAt(frame, rate_, req_.bpm);
         const double seconds = clock.seconds;
+        if (keyer) {
+            keyer->SetTime(seconds);
+            keyer->SetBeatInfo(req_.bpm, clock.barPhase);
+            for (const ControlRamp& c : keyControls_) keyer->SetParameter(c.index, c.At(frame, total_));
+        }
         instance.SetTime(seconds);
         instance.SetBeatInfo(req_.bpm, clock.barPhase);
         for (const ControlRamp& c : controls_) instance.SetParameter(c.index, c.At(frame, total_));
-        if (!instance.ProcessFrame(input, target)) {
-            status = Fail(RenderStatus::Failed, "process frame (code 17) failed at frame " + std::to_string(frame), error);
+        std::string failed;
+        if (!chain.Process(keyer, instance, input, target, &failed)) {
+            status = Fail(RenderStatus::Failed, failed + " at frame " + std::to_string(frame), error);
             break;
         }
         ++rendered_;

@@ -2,7 +2,8 @@
 // built-in samples, a PNG or a clip read through ffmpeg; the host clock, beat and bar phase
 // advancing at the clip's frame rate; controls set once or ramped over the clip; results
 // written as the last frame (PNG), a video through ffmpeg, numbered PNGs and a contact
-// sheet. Every output is written under a temporary name and renamed only when the whole
+// sheet. A keyer may run before the plug-in on the same layer, as a host chains two effects
+// (media/layer_chain.h), the result kept keyed or put over the input. Every output is written under a temporary name and renamed only when the whole
 // render succeeded. qv-render is a thin command line over this.
 #pragma once
 
@@ -67,6 +68,11 @@ struct RenderRequest {
     bool powerOfTwo = false;        // input texture allocated at power-of-two size
     HostFormat hostFormat = HostFormat::Rgba8;
     std::vector<ParamSetting> params;
+    // A first plug-in on the layer (empty: none): the keyer, path and controls; and the
+    // result over the untouched input picture instead of alone.
+    std::string keyer;
+    std::vector<ParamSetting> keyParams;
+    bool overInput = false;
 
     std::string lastFramePng;       // the last frame
     std::string video;              // .mp4/.mov/.mkv/.webm/.avi through ffmpeg
@@ -85,6 +91,8 @@ struct RenderCallbacks {
     // Use this loaded host and the GL context current on the calling thread instead of
     // loading the plug-in and making a headless context (tests share theirs).
     PluginHost* host = nullptr;
+    // With `host`: the loaded keyer for a request that names one (null: loaded here).
+    PluginHost* keyHost = nullptr;
 };
 
 RenderStatus RunRender(const RenderRequest& request, const RenderCallbacks& callbacks, std::string* error);

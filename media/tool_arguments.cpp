@@ -33,12 +33,12 @@ ArgumentResult ParseSharedArgument(int argc, char** argv, int* i, SharedArgument
         a->help = true;
         return ArgumentResult::Taken;
     }
-    if (arg == "--flicker-alpha") {
-        a->sampleOptions.flickerAlpha = true;
+    if (arg == "--flicker-alpha" || arg == "--key" || arg == "--over-input") {
+        (arg == "--key" ? a->key : arg == "--over-input" ? a->overInput : a->sampleOptions.flickerAlpha) = true;
         return ArgumentResult::Taken;
     }
-    static const char* const kWithValue[] = {"--plugin", "--input", "--sample", "--size", "--frames",
-                                             "--fps",    "--bpm",   "--param",  "--ffmpeg"};
+    static const char* const kWithValue[] = {"--plugin", "--input",  "--sample",     "--size",     "--frames", "--fps",
+                                             "--bpm",    "--param",  "--key-plugin", "--key-param", "--ffmpeg"};
     bool known = false;
     for (const char* name : kWithValue) known = known || arg == name;
     if (!known) return ArgumentResult::NotShared;
@@ -62,14 +62,29 @@ ArgumentResult ParseSharedArgument(int argc, char** argv, int* i, SharedArgument
         char* end = nullptr;
         a->bpm = std::strtof(v.c_str(), &end);
         if (v.empty() || *end != '\0' || !std::isfinite(a->bpm) || a->bpm <= 0) return bad("--bpm must be a positive number");
-    } else if (arg == "--param") {
+    } else if (arg == "--param" || arg == "--key-param") {
         ParamSetting setting;
-        if (!ParseParamSetting(v, &setting, error)) return ArgumentResult::Bad;
-        a->params.push_back(setting);
+        if (!ParseParamSetting(v, &setting, error)) {
+            if (arg == "--key-param") *error = "bad --key-param \"" + v + "\" (expected Name=value or Name=from:to)";
+            return ArgumentResult::Bad;
+        }
+        (arg == "--param" ? a->params : a->keyParams).push_back(setting);
+    } else if (arg == "--key-plugin") {
+        a->key = true;
+        a->keyPlugin = v;
     } else {
         a->ffmpeg = v;
     }
     return ArgumentResult::Taken;
+}
+
+bool ResolveKeyArguments(SharedArguments* a, std::string* error) {
+    if (!a->key && !a->keyParams.empty()) {
+        *error = "--key-param sets the keyer's controls: it goes with --key";
+        return false;
+    }
+    if (a->key && a->keyPlugin.empty()) a->keyPlugin = DefaultKeyerPath();
+    return true;
 }
 
 bool EndsWithPng(const std::string& path) {
@@ -97,22 +112,44 @@ bool ParseCount(const std::string& text, long low, long high, long* value) {
     return true;
 }
 
-std::string DefaultPluginPath() {
+namespace {
+
+// `builtPath` when it exists, else `file` next to the executable or one directory up, else
+// the built path, else `file` next to the executable (`file` alone when that is unknown).
+std::string FindBesideTool(const char* builtPath, const char* file) {
     namespace fs = std::filesystem;
-#ifdef QV_DEFAULT_PLUGIN_PATH
-    const char* builtPath = QV_DEFAULT_PLUGIN_PATH;
-#else
-    const char* builtPath = nullptr;
-#endif
     if (builtPath && fs::exists(builtPath)) return builtPath;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-            if (fs::exists(dir / "QuorVantor.so")) return (dir / "QuorVantor.so").string();
+            if (fs::exists(dir / file)) return (dir / file).string();
         }
     }
-    return builtPath ? builtPath : "QuorVantor.so";
+    if (builtPath) return builtPath;
+    return ec ? file : (exe.parent_path() / file).string();
+}
+
+}  // namespace
+
+std::string DefaultPluginPath() {
+#ifdef QV_DEFAULT_PLUGIN_PATH
+    const char* builtPath = QV_DEFAULT_PLUGIN_PATH;
+#else
+    const char* builtPath = nullptr;
+#endif
+    const std::string found = FindBesideTool(builtPath, "QuorVantor.so");
+    // As before: without a built plug-in the name alone, for the loader's own search.
+    return builtPath || std::filesystem::exists(found) ? found : "QuorVantor.so";
+}
+
+std::string DefaultKeyerPath() {
+#ifdef QV_DEFAULT_KEYER_PATH
+    const char* builtPath = QV_DEFAULT_KEYER_PATH;
+#else
+    const char* builtPath = nullptr;
+#endif
+    return FindBesideTool(builtPath, "QuorAlpha.so");
 }
 
 }  // namespace qvmedia

@@ -15,7 +15,8 @@ namespace qvmedia {
 using namespace qvhost;
 using namespace qvtesthost;
 
-// What both tools read: the plug-in, the input, the viewport, timing, controls and ffmpeg.
+// What both tools read: the plug-in (and a keyer before it), the input, the viewport, timing,
+// controls and ffmpeg.
 // Each tool applies its own defaults afterwards.
 struct SharedArguments {
     bool help = false;
@@ -29,6 +30,10 @@ struct SharedArguments {
     bool rateGiven = false;
     float bpm = 120.0f;
     std::vector<ParamSetting> params;   // --param
+    bool key = false;                   // --key, or --key-plugin
+    std::string keyPlugin;              // --key-plugin; KeyerPath() once resolved
+    std::vector<ParamSetting> keyParams;  // --key-param
+    bool overInput = false;             // --over-input
     std::string ffmpeg;                 // --ffmpeg
 };
 
@@ -42,6 +47,10 @@ ArgumentResult ParseSharedArgument(int argc, char** argv, int* i, SharedArgument
 // The value after argv[*i] (moving *i on); false with "OPTION needs a value".
 bool NextArgument(int argc, char** argv, int* i, std::string* value, std::string* error);
 
+// After the whole command line: the keyer's path (its default with --key alone) and the
+// options that need --key; false with a message.
+bool ResolveKeyArguments(SharedArguments* a, std::string* error);
+
 bool EndsWithPng(const std::string& path);
 // "WxH", each side 1..16384.
 bool ParseSize(const std::string& text, int* w, int* h);
@@ -50,5 +59,9 @@ bool ParseCount(const std::string& text, long low, long high, long* value);
 // The plug-in built in this tree when it exists, else QuorVantor.so next to the executable or
 // one directory up, else the built one's path (or "QuorVantor.so" in a build without it).
 std::string DefaultPluginPath();
+// The keyer Quor Alpha built in this tree when it exists, else QuorAlpha.so next to the
+// executable or one directory up, else the built one's path (or QuorAlpha.so next to the
+// executable in a build without it), so that a missing keyer is named where it was looked for.
+std::string DefaultKeyerPath();
 
 }  // namespace qvmedia

@@ -4,6 +4,8 @@
 # qv-live, e.g.
 #   scripts/live.sh --camera                  # /dev/video0
 #   scripts/live.sh --input dancer.mov --param Palette=Thermal
+#   scripts/live.sh --camera --key --over-input --param Scope=Person   # keyed by Quor Alpha, over the room
+# (building qv-live builds Quor Alpha too, when the tree has it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh live

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # qv-live on a virtual X server, one group of cases per call:
 #   snapshot  the plug-in output after N frames equals qv-render's last frame of the same N
-#             frames and controls (fixed and ramped), byte for byte
+#             frames and controls (fixed and ramped), byte for byte; also with a keyer before
+#             the effect (--key-plugin, --key-param) and the result over the input
+#   keyer     the panel lists the keyer's controls above the effect's, each under its
+#             plug-in's name; k shows the keyer's check view (its Output list set to Check)
+#             and k again the view it had, in the plug-in output and in the window
 #   panel     a control set through the panel's own code path gives exactly the picture the same
 #             --param gives, and a different one from the default; also for another effect of
 #             the family (the test plug-in), whose panel comes from its own answers
@@ -23,10 +27,10 @@
 #             about its last second); each with its exit code, a recording of the frames shown
 #             and, where qv-live lives to write them, the snapshot and screenshot; a second
 #             SIGINT while the recorder finishes ends the run at once, the take kept
-# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN CLOSE_WINDOW
+# usage: live_tool_test.sh CASE QV_LIVE QV_RENDER OTHER_PLUGIN CLOSE_WINDOW KEYER_PLUGIN
 #        (exit 77, skipped, without xvfb-run)
 set -uo pipefail
-group=$1 live=$2 render=$3 other=$4 closer=${5:-}
+group=$1 live=$2 render=$3 other=$4 closer=${5:-} keyer=${6:-}
 if [ -z "${QV_LIVE_TEST_DISPLAY:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "live-test: xvfb-run is missing (scripts/install-deps.sh installs it): skipped"
@@ -98,6 +102,8 @@ snapshot)
     "--sample animated --size 64x36 --frames 6 --fps 30 --param Palette=Thermal --param Debris=0.8"
     "--sample animated --size 48x32 --frames 5 --fps 25 --param Contrast=0.2:0.9 --param Grain=0.6"
     "--sample still --size 40x40 --frames 3 --fps 24 --param Grain=0.5"
+    "--sample animated --size 64x36 --frames 4 --fps 30 --key-plugin $keyer --key-param Level=0.2 --param Scope=Person"
+    "--sample animated --size 48x32 --frames 3 --fps 25 --key-plugin $keyer --key-param Level=0.1:0.6 --over-input"
   )
   for c in "${cases[@]}"; do
     read -ra args <<<"$c"
@@ -142,6 +148,55 @@ camera)
   run_live --input "$scratch/seq/img_%04d.png" --fps 10 --frames 9 --snapshot "$scratch/live.png" ||
     fail "qv-live on a clip in a loop: exit $? $(cat "$scratch/live.err")"
   same "$scratch/live.png" "$scratch/render.png" "a clip played in a loop against the loop written out"
+  ;;
+keyer)
+  [ -n "$keyer" ] || fail "no keyer plug-in given"
+  # The panel: a header per plug-in, the keyer's first, each with its own controls.
+  run_live --key-plugin "$keyer" --sample still --size 32x18 --frames 1 || fail "qv-live --key-plugin: exit $? $(cat "$scratch/live.err")"
+  panels=$(grep '^panel: ' "$scratch/live.err")
+  [ "$(echo "$panels" | wc -l)" = 2 ] || fail "the panel has not two sections: $panels"
+  echo "$panels" | head -1 | grep -q '^panel: QuorFX Keyer: Output, Level, ' || fail "the keyer's section is not first: $panels"
+  echo "$panels" | tail -1 | grep -q '^panel: Quor Vantor: .*Palette' || fail "the effect's section is not second: $panels"
+
+  # k: the keyer's check view, and k again the view before. The effect passes its input on
+  # (the test plug-in showing its input), so the plug-in output is the keyer's view once the
+  # effect's smoothing of a changed key has settled (about 20 frames on the stepped clock): the
+  # run goes on for 120 frames, and the last k must come 40 before its end.
+  command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh installs it)"
+  common=(--plugin "$other" --key-plugin "$keyer" --sample still --size 64x36 --fps 30 --frames 120)
+  for view in Check "Cut Out"; do
+    "$render" "${common[@]}" --key-param "Output=$view" --output "$scratch/render-$view.png" 2>/dev/null ||
+      fail "qv-render --key-param Output=$view: exit $?"
+  done
+  cmp -s "$scratch/render-Check.png" "$scratch/render-Cut Out.png" && fail "the check view draws as the cut-out"
+  for presses in 1 2; do
+    : >"$scratch/live.err"
+    "$live" --window 480x270 "${common[@]}" --snapshot "$scratch/k$presses.png" --screenshot "$scratch/window$presses.png" \
+      2>"$scratch/live.err" &
+    pid=$!
+    await "^panel: " 1200 "$pid" || fail "k: the run never started: $(cat "$scratch/live.err")"
+    window=$(xdotool search --sync --name '^qv-live$' | head -1)
+    xdotool mousemove --window "$window" 10 10 key --window "$window" k
+    await "check view on (Output)" 300 "$pid" || fail "k did not turn the check view on: $(cat "$scratch/live.err")"
+    if [ "$presses" = 2 ]; then
+      xdotool key --window "$window" k
+      await "check view off (Output)" 300 "$pid" || fail "k again did not turn it off: $(cat "$scratch/live.err")"
+    fi
+    for ((t = 0; t < 600; ++t)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "k: the run did not end after its frames"; }
+    wait "$pid" || fail "k pressed $presses times: exit $? $(cat "$scratch/live.err")"
+    last=$(grep -o "check view o[nf]* (Output) from frame [0-9]*" "$scratch/live.err" | tail -1)
+    [ "${last##* }" -le 80 ] || fail "k pressed $presses times: the last press came at frame ${last##* } of 120, too late to settle"
+  done
+  same "$scratch/k1.png" "$scratch/render-Check.png" "k: the plug-in output against the check view"
+  same "$scratch/k2.png" "$scratch/render-Cut Out.png" "k twice: the plug-in output against the cut-out"
+  # The window shows it: the picture's part of the two screenshots differs (the view area is
+  # left of the 330-pixel panel).
+  for n in 1 2; do
+    ffmpeg -v error -y -i "$scratch/window$n.png" -vf crop=150:270:0:0 -f rawvideo -pix_fmt rgb24 "$scratch/view$n.rgb" ||
+      fail "ffmpeg cannot crop the screenshot"
+  done
+  cmp -s "$scratch/view1.rgb" "$scratch/view2.rgb" && fail "the window shows the same picture with the check view on and off"
   ;;
 outputs)
   run_live --sample animated --size 64x36 --frames 5 --fps 10 --record "$scratch/shown.mp4" \
@@ -196,6 +251,9 @@ exits)
     "2|--sample moving"
     "2|--param NoSuchControl=1"
     "2|--panel-param Palette=NoSuchPalette"
+    "1|--key-plugin $scratch/no-such-keyer.so"
+    "2|--key-param Level=0.5"
+    "2|--key-plugin $keyer --key-param No_Such_Knob=1"
     "5|--snapshot /proc/qv-live-test/out.png"
   )
   for c in "${cases[@]}"; do

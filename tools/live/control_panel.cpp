@@ -1,6 +1,7 @@
 #include "tools/live/control_panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -93,6 +94,46 @@ bool ControlPanel::SetByHand(const std::string& name, const std::string& text, s
     }
     Choose(k, entry.Element());
     return true;
+}
+
+namespace {
+
+bool SameWords(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ControlPanel::ToggleEntry(const std::string& entry, bool* on, std::string* list) {
+    for (size_t k = 0; k < controls_.size(); ++k) {
+        const Control& c = controls_[k];
+        if (!c.IsOption()) continue;
+        const auto& names = c.info.elementNames;
+        const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameWords(n, entry); });
+        if (found == names.end()) continue;
+        const int element = static_cast<int>(found - names.begin());
+        *list = c.Label();
+        if (c.Element() != element) {
+            toggled_ = static_cast<long>(k);
+            before_ = c.value;
+            Choose(k, element);
+            *on = true;
+            return true;
+        }
+        // Shown already: back to what was there, or to the default unless that is the entry.
+        Control earlier = c;
+        earlier.value = toggled_ == static_cast<long>(k) ? before_ : c.info.defaultValue;
+        int back = earlier.Element();
+        if (back < 0 || back == element) back = element == 0 ? 1 : 0;
+        toggled_ = -1;
+        Choose(k, back);
+        *on = false;
+        return true;
+    }
+    return false;
 }
 
 void ControlPanel::Follow(FFUInt32 index, float value) {

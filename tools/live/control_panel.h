@@ -42,6 +42,12 @@ public:
     // to the number. False with a message for an unknown control or value.
     bool SetByHand(const std::string& name, const std::string& text, std::string* error);
 
+    // A view switch, as a key bound to one would do it: the first list with an entry called
+    // `entry` (any case) is set to it, or, when it shows it already, back to the entry it
+    // showed before (its default when that is not known). False when no list has the entry;
+    // *on tells whether it is shown now, *list the list's label.
+    bool ToggleEntry(const std::string& entry, bool* on, std::string* list);
+
     // The host moved parameter `index` itself (a --param ramp): the panel shows the new value.
     void Follow(FFUInt32 index, float value);
 
@@ -54,6 +60,9 @@ private:
     PluginInstance& instance_;
     std::vector<Control> controls_;
     bool changed_ = false;
+    // The list ToggleEntry switched and the value it had before (-1: none).
+    long toggled_ = -1;
+    float before_ = 0;
 };
 
 }  // namespace qvlive

@@ -23,6 +23,7 @@ void PrintLiveUsage(FILE* out) {
     std::fprintf(out,
         "usage: qv-live [input] [--size WxH] [--param Name=value]... [--fps F] [--frames N]\n"
         "               [--snapshot FILE] [--screenshot FILE] [--record [FILE]] [--plugin path/QuorVantor.so]\n"
+        "               [--key [--key-plugin path/QuorAlpha.so] [--key-param Name=value]...] [--over-input]\n"
         "input (default: the animated sample):\n"
         "  --sample animated|still  the built-in keyed performer, walking then still, or standing\n"
         "  --flicker-alpha          the animated sample with a flickering key at its edge\n"
@@ -39,6 +40,15 @@ void PrintLiveUsage(FILE* out) {
         "  --param         Name=value: a number or an option's element name (Palette=Thermal);\n"
         "                  Name=a:b ramps from a to b over --frames N\n"
         "  --panel-param   Name=value: the same, set through the panel as a slider or list would\n"
+        "keyer (a first plug-in on the layer, as a host chains two effects):\n"
+        "  --key           Quor Alpha runs before the effect on the same picture; the output keeps its\n"
+        "                  key in alpha; its controls show above the effect's (the keyer built in this\n"
+        "                  tree, else QuorAlpha.so beside qv-live)\n"
+        "  --key-plugin P  another keyer (or any FFGL effect) as the first plug-in; implies --key\n"
+        "  --key-param     Name=value or Name=a:b: the keyer's controls, as --param sets the effect's\n"
+        "  --over-input    the result over the untouched input picture, as a host's layer over the\n"
+        "                  camera's layer\n"
+        "more controls:\n"
         "  --bpm B         tempo for the beat info (bar phase), default 120\n"
         "  --ffmpeg P      the ffmpeg program (default $QV_FFMPEG, else ffmpeg from PATH)\n"
         "timing, outputs, headless use:\n"
@@ -53,7 +63,8 @@ void PrintLiveUsage(FILE* out) {
         "                  NAME-2, NAME-3, ... (said on the terminal)\n"
         "  --overwrite     --record FILE replaces an earlier file of that name\n"
         "keys: space pause, s save the shown frame as PNG, f fullscreen, r reset the controls,\n"
-        "      c try the input again after it stopped, q or Esc quit\n"
+        "      c try the input again after it stopped, k the keyer's check view on and off\n"
+        "      (its list with a \"Check\" entry), q or Esc quit\n"
         "kept however the run ends (q, Esc, the close button, Ctrl-C, SIGTERM, SIGHUP, the display\n"
         "  lost, the input ending, a failure): the recording so far, finished, and the snapshot and\n"
         "  screenshot of the last frame; a second Ctrl-C while finishing ends at once. Even killed\n"
@@ -117,6 +128,7 @@ bool ParseLiveOptions(int argc, char** argv, LiveOptions* options, std::string* 
         return (*error = "give one input: --sample, --input or --camera", false);
     if (!o.cameraFormat.empty() && !camera) return (*error = "--camera-format goes with --camera", false);
     if (o.plugin.empty()) o.plugin = DefaultPluginPath();
+    if (!ResolveKeyArguments(&o, error)) return false;
     o.input = SharedInputKind(o);
     if (camera) {
         o.input = InputKind::Clip;

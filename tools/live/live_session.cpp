@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "tools/live/live_view.h"
 #include "tools/live/live_window.h"
 #include "tools/live/panel_view.h"
+#include "media/layer_chain.h"
 #include "media/pending_output.h"
 #include "media/take_name.h"
 
@@ -68,15 +70,17 @@ private:
     // Removes the take's file when nothing was recorded into it and it is this run's own (or,
     // with --overwrite, once the recorder had opened it: the earlier file is gone then anyway).
     void DropUnusedTake(bool recorderOpened = false);
-    RenderStatus Drive(PluginHost& host, std::string* error);
-    RenderStatus Loop(PluginInstance& instance, ControlPanel& panel, std::string* error);
+    RenderStatus Drive(PluginHost& host, PluginHost* keyHost, std::string* error);
+    RenderStatus Loop(PluginInstance* keyer, PluginInstance& instance, std::string* error);
+    // The k key before frame `frame`: the keyer's list with a "Check" entry switched to it and back.
+    void ToggleCheckView(long frame);
     // However the run ended (`status`, with *error): the snapshot and screenshot of the last
     // frame made and the recording so far, finished. Touches neither X nor GL, so that it can
     // run when the display is gone. Returns the run's status.
     RenderStatus Finish(RenderStatus status, std::string* error);
     // The X display was lost: the input stopped and the outputs finished (no X, no GL).
     void LastWords();
-    void DrawWindow(ControlPanel& panel);
+    void DrawWindow();
     // The input ended or failed after `rendered` frames: the window says so; a scripted run
     // (--frames) ends with *error, an interactive one may try again.
     void InputStopped(long rendered, std::string* error);
@@ -100,7 +104,11 @@ private:
     // Copies of the last output and the last window drawn, kept when a snapshot, a recording or
     // a screenshot is asked for: the outputs are finished from them, even without a display.
     Image lastOutput_, lastWindow_;
-    std::vector<ControlRamp> ramps_;
+    std::vector<ControlRamp> ramps_, keyRamps_;
+    // The panel's sections, the keyer's (when there is one) first; they live in Drive.
+    std::vector<PanelSection> sections_;
+    ControlPanel* keyPanel_ = nullptr;
+    LayerChain chain_;
     LiveReadout readout_;
     bool checker_ = true;
     std::vector<std::string> ownViolations_;
@@ -139,6 +147,10 @@ void Session::DropUnusedTake(bool recorderOpened) {
 }
 
 RenderStatus Session::Run(std::string* error) {
+    if (opt_.key && !std::filesystem::exists(opt_.keyPlugin))
+        return (*error = "no keyer at " + opt_.keyPlugin +
+                         ": build Quor Alpha (the QuorAlpha target) or name one with --key-plugin PATH",
+                RenderStatus::Failed);
     RenderStatus status = source_.Open(opt_, cb_.cancel, error);
     if (status != RenderStatus::Ok) return status;
     status = PrepareOutputs(error);
@@ -152,14 +164,22 @@ RenderStatus Session::Run(std::string* error) {
     if (!window_.Open(opt_.windowWidth, opt_.windowHeight, "qv-live", error)) return RenderStatus::Failed;
     WatchDisplayLoss([this] { LastWords(); }, ExitCode(RenderStatus::Failed));
     if (!view_.Create(error)) return RenderStatus::Failed;
+    const bool keyed = opt_.key;
+    PluginHost keyHost;
+    if (keyed) {
+        if (!keyHost.Load(opt_.keyPlugin, error)) return (*error = "keyer " + opt_.keyPlugin + ": " + *error, RenderStatus::Failed);
+        Log("keyer: " + opt_.keyPlugin + " (ID \"" + keyHost.Id() + "\", name \"" + keyHost.Name() + "\")");
+    }
     PluginHost host;
     if (!host.Load(opt_.plugin, error)) return RenderStatus::Failed;
     Log("plug-in: " + opt_.plugin + " (ID \"" + host.Id() + "\", name \"" + host.Name() + "\")");
-    status = Drive(host, error);
+    status = Drive(host, keyed ? &keyHost : nullptr, error);
     host.Unload();
-    if (status == RenderStatus::Ok && !host.Violations().empty())
-        return (*error = "context-state contract violations (" + std::to_string(host.Violations().size()) + "):\n" +
-                         host.ViolationReport(),
+    keyHost.Unload();
+    const size_t violations = host.Violations().size() + keyHost.Violations().size();
+    if (status == RenderStatus::Ok && violations > 0)
+        return (*error = "context-state contract violations (" + std::to_string(violations) + "):\n" +
+                         keyHost.ViolationReport() + host.ViolationReport(),
                 RenderStatus::Failed);
     if (status == RenderStatus::Ok && !ownViolations_.empty())
         return (*error = "qv-live's own drawing left the context changed: " + ownViolations_.front(), RenderStatus::Failed);
@@ -167,24 +187,53 @@ RenderStatus Session::Run(std::string* error) {
     return status;
 }
 
-RenderStatus Session::Drive(PluginHost& host, std::string* error) {
+RenderStatus Session::Drive(PluginHost& host, PluginHost* keyHost, std::string* error) {
+    // The keyer first, as a host makes the instances of a layer's effects in their order.
+    std::unique_ptr<PluginInstance> keyer;
+    if (keyHost) {
+        keyer = keyHost->Instantiate(readout_.width, readout_.height, error);
+        if (!keyer) return (*error = "keyer: " + *error, RenderStatus::Failed);
+        keyer->SetHostInfo("qv-live", "1.0");
+        keyer->SetSampleRate(48000);
+    }
     std::unique_ptr<PluginInstance> instance = host.Instantiate(readout_.width, readout_.height, error);
-    if (!instance) return RenderStatus::Failed;
+    if (!instance) {
+        if (keyer) keyer->Deinstantiate();
+        return RenderStatus::Failed;
+    }
     instance->SetHostInfo("qv-live", "1.0");
     instance->SetSampleRate(48000);
     RenderStatus status = RenderStatus::Ok;
+    const long total = opt_.frames > 0 ? opt_.frames : -1;
+    std::vector<ParameterInfo> keyInfos;
+    if (keyer) {
+        keyInfos = keyHost->Parameters(keyer->Id());
+        if (!ApplyParamSettings(*keyer, keyInfos, opt_.keyParams, total, "a live view", &keyRamps_, error, "--key-param"))
+            status = RenderStatus::BadRequest;
+    }
     const std::vector<ParameterInfo> infos = host.Parameters(instance->Id());
-    if (!ApplyParamSettings(*instance, infos, opt_.params, opt_.frames > 0 ? opt_.frames : -1, "a live view", &ramps_,
-                            error))
+    if (status == RenderStatus::Ok && !ApplyParamSettings(*instance, infos, opt_.params, total, "a live view", &ramps_, error))
         status = RenderStatus::BadRequest;
+    std::unique_ptr<ControlPanel> keyPanel;
+    if (keyer) {
+        keyPanel = std::make_unique<ControlPanel>(*keyer, keyInfos);
+        keyPanel_ = keyPanel.get();
+        sections_.push_back({keyHost->Name(), keyPanel.get()});
+    }
     ControlPanel panel(*instance, infos);
+    sections_.push_back({host.Name(), &panel});
+    for (const PanelSection& section : sections_) {
+        std::string names;
+        for (const Control& c : section.panel->Controls()) names += (names.empty() ? "" : ", ") + c.Label();
+        Log("panel: " + section.title + ": " + names);
+    }
     for (const ParamSetting& p : opt_.panelParams) {
         if (status == RenderStatus::Ok && !panel.SetByHand(p.name, p.from, error)) {
             *error = "--panel-param " + p.name + "=" + p.from + ": " + *error;
             status = RenderStatus::BadRequest;
         }
     }
-    if (status == RenderStatus::Ok) status = Loop(*instance, panel, error);
+    if (status == RenderStatus::Ok) status = Loop(keyer.get(), *instance, error);
     source_.Close();
     status = Finish(status, error);
     if (status == RenderStatus::Ok && !inputEnded_.empty()) {
@@ -192,19 +241,37 @@ RenderStatus Session::Drive(PluginHost& host, std::string* error) {
         status = RenderStatus::InputUnreadable;
     }
     target_.Destroy();
+    chain_.Destroy();
+    sections_.clear();
+    keyPanel_ = nullptr;
     if (!instance->Deinstantiate() && status == RenderStatus::Ok)
         return (*error = "de-instantiate (code 19) failed", RenderStatus::Failed);
+    if (keyer && !keyer->Deinstantiate() && status == RenderStatus::Ok)
+        return (*error = "the keyer's de-instantiate (code 19) failed", RenderStatus::Failed);
     return status;
 }
 
-void Session::DrawWindow(ControlPanel& panel) {
+void Session::ToggleCheckView(long frame) {
+    if (!keyPanel_) {
+        readout_.message = "k: no keyer on this layer (--key)";
+        return;
+    }
+    bool on = false;
+    std::string list;
+    if (!keyPanel_->ToggleEntry("Check", &on, &list)) readout_.message = "k: the keyer has no Check view";
+    else readout_.message = std::string("keyer's check view ") + (on ? "on" : "off") + " (" + list + ")";
+    Log(readout_.message + " from frame " + std::to_string(frame));
+}
+
+void Session::DrawWindow() {
     int w = 0, h = 0;
     window_.FramebufferSize(&w, &h);
     const ViewRect area{0, 0, std::max(0, w - kPanelWidth), h};
     view_.Draw(target_.ColorTexture(), FitInside(area, target_.Width(), target_.Height()), w, h, checker_);
     const Clock::time_point start = Clock::now();
     window_.BeginPanel();
-    DrawPanel(panel, readout_, &checker_, &retry_, static_cast<float>(w - kPanelWidth), static_cast<float>(h));
+    DrawPanel(sections_, readout_, &checker_, &retry_, keyPanel_ != nullptr, static_cast<float>(w - kPanelWidth),
+              static_cast<float>(h));
     const Clock::time_point built = Clock::now();
     window_.EndPanel();
     Smooth(&readout_.panelMs, MsBetween(start, built));
@@ -218,12 +285,14 @@ void Session::DrawWindow(ControlPanel& panel) {
     if (!screenshot_.TempPath().empty()) lastWindow_ = window_.ReadWindow();
 }
 
-RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::string* error) {
+RenderStatus Session::Loop(PluginInstance* keyer, PluginInstance& instance, std::string* error) {
     Image picture(source_.Width(), source_.Height(), Alpha::Straight, Origin::TopLeft);
     InputTexture input = InputTexture::Create(picture);
     target_ = HostFramebuffer::Create(readout_.width, readout_.height);
     if (!input.Valid() || !target_.Valid())
         return (*error = "cannot create the input texture or the host framebuffer", RenderStatus::Failed);
+    if (!chain_.Create(readout_.width, readout_.height, 0, keyer != nullptr, opt_.overInput, error))
+        return RenderStatus::Failed;
     const FrameRate rate = opt_.rateGiven ? opt_.rate : source_.Rate();
     // No stop flag on the recorder: a frame begun is written whole, and the take finished.
     writer_.SetCrashSafe(true);
@@ -250,7 +319,10 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
                 case LiveKey::Quit: quit = true; break;
                 case LiveKey::Pause: paused = !paused; break;
                 case LiveKey::Fullscreen: window_.ToggleFullscreen(); break;
-                case LiveKey::Reset: panel.ResetAll(); break;
+                case LiveKey::Reset:
+                    for (const PanelSection& section : sections_) section.panel->ResetAll();
+                    break;
+                case LiveKey::CheckView: ToggleCheckView(rendered); break;
                 case LiveKey::Retry: retry_ = true; break;
                 case LiveKey::Save: {
                     const std::string name = SaveName();
@@ -275,12 +347,14 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
                     " s: waiting for it (q or Ctrl-C ends)");
                 saidQuiet = true;
             }
-            DrawWindow(panel);
+            DrawWindow();
             window_.Present();
             continue;
         }
         // Paused or stopped, the picture is made again only when a control moved.
-        if (panel.TakeChanged() || needPicture) {
+        bool moved = false;  // every panel's change taken, none left for the next frame
+        for (const PanelSection& section : sections_) moved = section.panel->TakeChanged() || moved;
+        if (moved || needPicture) {
             const Clock::time_point start = Clock::now();
             // Made again while paused: at the time of the frame shown.
             const long frame = !playing && rendered > 0 ? rendered - 1 : rendered;
@@ -302,14 +376,23 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
                 saidQuiet = false;
             }
             const HostClock clock = HostClockAtSeconds(seconds, opt_.bpm);
+            if (keyer) {
+                keyer->SetTime(clock.seconds);
+                keyer->SetBeatInfo(opt_.bpm, clock.barPhase);
+                for (const ControlRamp& c : keyRamps_) {
+                    keyer->SetParameter(c.index, c.At(frame, opt_.frames));
+                    keyPanel_->Follow(c.index, c.At(frame, opt_.frames));
+                }
+            }
             instance.SetTime(clock.seconds);
             instance.SetBeatInfo(opt_.bpm, clock.barPhase);
             for (const ControlRamp& c : ramps_) {
                 instance.SetParameter(c.index, c.At(frame, opt_.frames));
-                panel.Follow(c.index, c.At(frame, opt_.frames));
+                sections_.back().panel->Follow(c.index, c.At(frame, opt_.frames));
             }
-            if (!instance.ProcessFrame(input, target_))
-                return (*error = "process frame (code 17) failed at frame " + std::to_string(frame), RenderStatus::Failed);
+            std::string failed;
+            if (!chain_.Process(keyer, instance, input, target_, &failed))
+                return (*error = failed + " at frame " + std::to_string(frame), RenderStatus::Failed);
             glFinish();  // the plug-in's share includes its GPU work
             Smooth(&readout_.pluginMs, MsBetween(start, Clock::now()));
             if (keepOutput) lastOutput_ = target_.ReadImage();
@@ -327,7 +410,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         readout_.frame = rendered;
         readout_.paused = paused;
         if (cb_.stageTimes) readout_.haveStages = cb_.stageTimes(&readout_.stages);
-        DrawWindow(panel);
+        DrawWindow();
         window_.Present();
         const Clock::time_point now = Clock::now();
         const double ms = MsBetween(last, now);
@@ -337,7 +420,7 @@ RenderStatus Session::Loop(PluginInstance& instance, ControlPanel& panel, std::s
         if (opt_.frames > 0 && rendered >= opt_.frames) break;
     }
     // The screenshot shows the readout as the run ends.
-    if (!screenshot_.TempPath().empty()) DrawWindow(panel);
+    if (!screenshot_.TempPath().empty()) DrawWindow();
     if (Cancelled()) return (*error = "interrupted", RenderStatus::Interrupted);
     return RenderStatus::Ok;
 }

@@ -73,6 +73,7 @@ void LiveWindow::OnKey(GLFWwindow* window, int key, int, int action, int) {
         case GLFW_KEY_F: self->keys_.push_back(LiveKey::Fullscreen); break;
         case GLFW_KEY_R: self->keys_.push_back(LiveKey::Reset); break;
         case GLFW_KEY_C: self->keys_.push_back(LiveKey::Retry); break;
+        case GLFW_KEY_K: self->keys_.push_back(LiveKey::CheckView); break;
         case GLFW_KEY_Q:
         case GLFW_KEY_ESCAPE: self->keys_.push_back(LiveKey::Quit); break;
         default: break;

@@ -14,7 +14,7 @@ namespace qvlive {
 
 using namespace qvhost;
 
-enum class LiveKey { Pause, Save, Fullscreen, Reset, Retry, Quit };
+enum class LiveKey { Pause, Save, Fullscreen, Reset, Retry, CheckView, Quit };
 
 class LiveWindow {
 public:

@@ -84,7 +84,8 @@ void DrawControl(ControlPanel& panel, size_t k) {
 
 }  // namespace
 
-void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, bool* retry, float x, float height) {
+void DrawPanel(const std::vector<PanelSection>& sections, const LiveReadout& readout, bool* checker, bool* retry,
+               bool keyHint, float x, float height) {
     ImGui::SetNextWindowPos(ImVec2(x, 0));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(kPanelWidth), height));
     ImGui::Begin("controls", nullptr,
@@ -102,12 +103,18 @@ void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, b
     ImGui::Checkbox("checkerboard behind alpha", checker);
     if (!readout.message.empty()) ImGui::TextWrapped("%s", readout.message.c_str());
     ImGui::Separator();
-    if (ImGui::Button("reset all (r)")) panel.ResetAll();
+    if (ImGui::Button("reset all (r)"))
+        for (const PanelSection& section : sections) section.panel->ResetAll();
     ImGui::SameLine();
-    ImGui::TextDisabled("space pause, s save, f full");
+    ImGui::TextDisabled(keyHint ? "space, s, f, k check view" : "space pause, s save, f full");
     ImGui::BeginChild("list");
     ImGui::PushItemWidth(std::max(80.0f, ImGui::GetContentRegionAvail().x - 140.0f));
-    for (size_t k = 0; k < panel.Controls().size(); ++k) DrawControl(panel, k);
+    for (size_t s = 0; s < sections.size(); ++s) {
+        ImGui::PushID(static_cast<int>(s));
+        if (ImGui::CollapsingHeader(sections[s].title.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+            for (size_t k = 0; k < sections[s].panel->Controls().size(); ++k) DrawControl(*sections[s].panel, k);
+        ImGui::PopID();
+    }
     ImGui::PopItemWidth();
     ImGui::EndChild();
     ImGui::End();

@@ -1,10 +1,12 @@
 // The control panel and readout drawn with Dear ImGui down the window's right side: frame
-// time and rate, the plug-in's share, its per-stage GPU times as a small bar, then one row per
+// time and rate, the plug-in's share, its per-stage GPU times as a small bar, then a header
+// per plug-in on the layer, in their order (the keyer above the effect), each with one row per
 // control (slider, list or checkbox, named as the plug-in names it, with its default and a
-// reset) and a reset of all.
+// reset), and a reset of all.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "testhost/pass_times.h"
 #include "tools/live/control_panel.h"
@@ -32,8 +34,16 @@ struct LiveReadout {
 
 constexpr int kPanelWidth = 330;
 
+// One plug-in's controls under its header.
+struct PanelSection {
+    std::string title;  // the plug-in's name
+    ControlPanel* panel = nullptr;
+};
+
 // Builds the panel at x .. x + kPanelWidth, full height, up to ImGui::Render; sends control
-// changes to `panel`. *retry becomes true when the input's "try again" button is pressed.
-void DrawPanel(ControlPanel& panel, const LiveReadout& readout, bool* checker, bool* retry, float x, float height);
+// changes to the sections' panels. *retry becomes true when the input's "try again" button is
+// pressed. `keyHint`: the keys line names k (the keyer's check view) when there is one.
+void DrawPanel(const std::vector<PanelSection>& sections, const LiveReadout& readout, bool* checker, bool* retry,
+               bool keyHint, float x, float height);
 
 }  // namespace qvlive

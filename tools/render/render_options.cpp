@@ -18,6 +18,7 @@ void PrintUsage(FILE* out) {
     std::fprintf(out,
         "usage: qv-render [input] [outputs] [--size WxH] [--frames N] [--fps F] [--bpm B]\n"
         "                 [--param Name=value | Name=from:to]... [--plugin path/QuorVantor.so]\n"
+        "                 [--key [--key-plugin path/QuorAlpha.so] [--key-param Name=value]...] [--over-input]\n"
         "input (default: the animated sample):\n"
         "  --sample animated|still  the built-in keyed performer, walking then still, or standing\n"
         "  --flicker-alpha          the animated sample with a flickering key at its edge\n"
@@ -41,6 +42,14 @@ void PrintUsage(FILE* out) {
         "  --size WxH   output (host viewport) size; default the input size, 640x360 for the samples\n"
         "  --param      Name=value: a number or an option's element name (Palette=Thermal);\n"
         "               Name=a:b ramps linearly from a at the first frame to b at the last\n"
+        "keyer (a first plug-in on the layer, as a host chains two effects):\n"
+        "  --key        Quor Alpha runs before the effect on the same picture; the output keeps its\n"
+        "               key in alpha (the keyer built in this tree, else QuorAlpha.so beside qv-render)\n"
+        "  --key-plugin P   another keyer (or any FFGL effect) as the first plug-in; implies --key\n"
+        "  --key-param  Name=value or Name=a:b: the keyer's controls, as --param sets the effect's\n"
+        "  --over-input the result over the untouched input picture (premultiplied over), as a\n"
+        "               host's layer over the camera's layer\n"
+        "other:\n"
         "  --pot        allocate the input texture at power-of-two 'hardware' size\n"
         "  --host-format rgba8|rgba16f   the host's input texture and framebuffer: 8-bit (default)\n"
         "               or half float, as hosts that mix in 16 bits; rgba16f logs the range of\n"
@@ -124,6 +133,10 @@ bool ParseToolOptions(int argc, char** argv, ToolOptions* options, std::string* 
     r.rate = a.rate;
     r.bpm = a.bpm;
     r.params = a.params;
+    if (!ResolveKeyArguments(&a, error)) return false;
+    r.keyer = a.key ? a.keyPlugin : std::string();
+    r.keyParams = a.keyParams;
+    r.overInput = a.overInput;
     r.input = SharedInputKind(a);
     if (a.frames == 0) {
         if (r.input == InputKind::AnimatedSample) r.frames = static_cast<long>(std::ceil(kDefaultSampleSeconds * r.rate.Fps()));
