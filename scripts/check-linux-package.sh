@@ -123,4 +123,4 @@ left=$(find "$home" -type f)
 [ -z "$left" ] || fail "install-editors.sh --uninstall left $left"
 [ -d "$obs_dir" ] && fail "install-editors.sh --uninstall left $obs_dir"
 tar -tvzf "$archive"
-echo "check-linux-package: $archive holds the filter, the plug-in, the editors' files, the OBS module, README.txt and LICENSE.txt ($version)"
+echo "check-linux-package: $archive holds the filters, the plug-ins (Quor Vantor and Quor Alpha), the editors' files, the OBS module, README.txt and the licences ($version)"
