@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frei0r/filter_identity.h"
 #include "host/host_clock.h"
 
 namespace qvfrei0r {
@@ -108,8 +109,8 @@ FilterInstance::~FilterInstance() {
             static_cast<void>(effect_.release());
             static_cast<void>(transfer_.release());
         }
-        std::fprintf(stderr, "Quor Vantor (frei0r): cannot make the instance's context current to end it (%s); "
-                             "its GPU memory goes with the context\n", error.c_str());
+        std::fprintf(stderr, "%s (frei0r): cannot make the instance's context current to end it (%s); "
+                             "its GPU memory goes with the context\n", ThisFilter().name, error.c_str());
         return;
     }
     effect_.reset();  // de-instantiates with its context current
@@ -235,9 +236,9 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
     const HostTime::Reading now = time_.Next(hostTime, sameInput);
     if (now.substituted && !timeReported_) {
         std::fprintf(stderr,
-                     "Quor Vantor (frei0r): the host's time (%g) cannot be a frame's time; counting frames at %g a "
+                     "%s (frei0r): the host's time (%g) cannot be a frame's time; counting frames at %g a "
                      "second instead\n",
-                     hostTime, time_.FramesPerSecond());
+                     ThisFilter().name, hostTime, time_.FramesPerSecond());
         timeReported_ = true;
     }
     const bool redraw = now.redraw && !replay_.Empty();
@@ -271,7 +272,7 @@ void FilterInstance::Update(double hostTime, const uint32_t* in, uint32_t* out) 
     }
     std::memcpy(out, in, bytes);
     if (!failureReported_) {
-        std::fprintf(stderr, "Quor Vantor (frei0r): %s; passing frames through\n", error.c_str());
+        std::fprintf(stderr, "%s (frei0r): %s; passing frames through\n", ThisFilter().name, error.c_str());
         failureReported_ = true;
     }
 }

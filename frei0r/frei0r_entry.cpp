@@ -53,10 +53,10 @@ void CloseWhenUnused() {
 qvfrei0r::FilterInstance* AsInstance(f0r_instance_t instance) { return static_cast<qvfrei0r::FilterInstance*>(instance); }
 
 void Complain(const std::string& line) {
-    std::fprintf(stderr, "Quor Vantor (frei0r): %s\n", line.c_str());
+    std::fprintf(stderr, "%s (frei0r): %s\n", qvfrei0r::ThisFilter().name, line.c_str());
     // Windows editors have no console to show stderr.
     try {
-        platform::DebuggerOutput(("Quor Vantor (frei0r): " + line + "\n").c_str());
+        platform::DebuggerOutput((std::string(qvfrei0r::ThisFilter().name) + " (frei0r): " + line + "\n").c_str());
     } catch (...) {
     }
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "frei0r/filter_identity.h"
+
 namespace qvfrei0r {
 namespace {
 
@@ -87,7 +89,7 @@ bool GlxCurrent::Release(std::string* error) {
 void GlxCurrent::Restore() {
     if (context_ == nullptr) return;
     if (!MakeCurrent(*LoadedGlx(), static_cast<Display*>(display_), draw_, read_, static_cast<GLXContext>(context_)))
-        std::fprintf(stderr, "Quor Vantor (frei0r): cannot make the thread's GLX context current again\n");
+        std::fprintf(stderr, "%s (frei0r): cannot make the thread's GLX context current again\n", ThisFilter().name);
     context_ = nullptr;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 plug-ins build-windows/QuorVantor.dll and QuorAlpha.dll, the
-# frei0r filter build-windows/frei0r/quor_vantor.dll (and our Windows test hosts
+# frei0r filters build-windows/frei0r/quor_vantor.dll and quor_alpha.dll (and our Windows test hosts
 # qv-winhost.exe, qa-winhost.exe and qv-frei0r-drive.exe) with Debian's mingw-w64.
 #
 # Installs what is missing (mingw-w64 with the posix thread model, dpkg-dev for unpacking
@@ -116,13 +116,15 @@ scripts/check-windows-dll.sh "$build/QuorVantor.dll" "plugMain SetLogCallback" \
 # Quor Alpha, the person keyer, the same way.
 scripts/check-windows-dll.sh "$build/QuorAlpha.dll" "plugMain SetLogCallback" \
   "kernel32.dll msvcrt.dll opengl32.dll user32.dll gdi32.dll advapi32.dll shell32.dll api-ms-win-*"
-# The filter goes into an editor's folder beside DLLs of other versions: Windows' own and
+# The filters go into an editor's folder beside DLLs of other versions: Windows' own and
 # OpenGL only.
-scripts/check-windows-dll.sh "$build/frei0r/quor_vantor.dll" \
-  "f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2" \
-  "kernel32.dll user32.dll gdi32.dll msvcrt.dll opengl32.dll"
-# Neither DLL carries the test host (testhost/): its whole symbol table, as on Linux.
-for dll in "$build/QuorVantor.dll" "$build/QuorAlpha.dll" "$build/frei0r/quor_vantor.dll"; do
+for filter in quor_vantor quor_alpha; do
+  scripts/check-windows-dll.sh "$build/frei0r/$filter.dll" \
+    "f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update f0r_update2" \
+    "kernel32.dll user32.dll gdi32.dll msvcrt.dll opengl32.dll"
+done
+# No DLL carries the test host (testhost/): its whole symbol table, as on Linux.
+for dll in "$build/QuorVantor.dll" "$build/QuorAlpha.dll" "$build/frei0r/quor_vantor.dll" "$build/frei0r/quor_alpha.dll"; do
   cmake -DNM=x86_64-w64-mingw32-nm -DLIBRARY="$dll" -P "$root/tests/check_no_test_host.cmake"
   echo "check-no-test-host: $(basename "$dll") carries none of the test host"
 done

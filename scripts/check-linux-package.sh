@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the archive scripts/package-linux.sh wrote: dist/QuorVantor-<version>-linux-x86_64.tar.gz
 # for the project version of build/ holds exactly one folder of that name with quor_vantor.so,
-# QuorVantor.so, README.txt (with that version), LICENSE.txt, the editors' description files
+# QuorVantor.so, quor_alpha.so, QuorAlpha.so, README.txt (with that version, naming Quor Alpha's
+# files and its model's licence), LICENSE.txt, LICENSE-MediaPipe.txt and NOTICE-MediaPipe.txt
+# (Quor Alpha's model: its licence and README as the tree has them), the editors' description files
 # (equal to packaging/editors/) and install-editors.sh; the two libraries export only
 # their hosts' entry points; every library they link to comes from a package README.txt tells
 # the user to install (or from the C and C++ runtimes every system has); and the unpacked filter
@@ -27,7 +29,9 @@ entries=$(tar -tzf "$archive" | sort | tr '\n' ' ')
 expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/editors/ $name/editors/kdenlive/ \
 $name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_vantor.xml \
 $name/editors/shotcut/ $name/editors/shotcut/quor_vantor/ $name/editors/shotcut/quor_vantor/meta.qml \
-$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ $name/obs/quor-vantor.so $name/quor_vantor.so "
+$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ $name/obs/quor-vantor.so $name/quor_vantor.so \
+$name/QuorAlpha.so $name/quor_alpha.so $name/LICENSE-MediaPipe.txt $name/NOTICE-MediaPipe.txt "
+expected=$(tr ' ' '\n' <<<"$expected" | sed '/^$/d' | sort | tr '\n' ' ')
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected \"$expected\""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,11 +41,23 @@ dir=$work/$name
 grep -q "Version $version\." "$dir/README.txt" || fail "README.txt does not name version $version"
 grep -q "@" "$dir/README.txt" && fail "README.txt has an unfilled @...@ field"
 grep -q "MIT License" "$dir/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+cmp -s "$dir/LICENSE-MediaPipe.txt" third_party/mediapipe_selfie_segmentation/LICENSE ||
+  fail "LICENSE-MediaPipe.txt is not the model's licence (third_party/mediapipe_selfie_segmentation/LICENSE)"
+cmp -s "$dir/NOTICE-MediaPipe.txt" third_party/mediapipe_selfie_segmentation/README.md ||
+  fail "NOTICE-MediaPipe.txt is not the model's README (third_party/mediapipe_selfie_segmentation/README.md)"
+for named in QuorAlpha.so quor_alpha.so LICENSE-MediaPipe.txt "Apache License"; do
+  grep -q "$named" "$dir/README.txt" || fail "README.txt does not name $named"
+done
 
 exports() { nm -D --defined-only "$1" | awk '{print $3}' | sort | tr '\n' ' '; }
-[ "$(exports "$dir/QuorVantor.so")" = "SetLogCallback plugMain " ] || fail "QuorVantor.so exports $(exports "$dir/QuorVantor.so")"
-for symbol in $(exports "$dir/quor_vantor.so"); do
-  case $symbol in f0r_*) ;; *) fail "quor_vantor.so exports $symbol" ;; esac
+for plugin in QuorVantor.so QuorAlpha.so; do
+  [ "$(exports "$dir/$plugin")" = "SetLogCallback plugMain " ] || fail "$plugin exports $(exports "$dir/$plugin")"
+done
+for filter in quor_vantor.so quor_alpha.so; do
+  [ -n "$(exports "$dir/$filter")" ] || fail "$filter exports nothing"
+  for symbol in $(exports "$dir/$filter"); do
+    case $symbol in f0r_*) ;; *) fail "$filter exports $symbol" ;; esac
+  done
 done
 for symbol in $(exports "$dir/obs/quor-vantor.so"); do
   case $symbol in obs_module_*) ;; *) fail "obs/quor-vantor.so exports $symbol" ;; esac
@@ -49,7 +65,7 @@ done
 
 # Every linked library: its Debian package must be on README.txt's install line.
 install_line=$(grep "apt-get install" "$dir/README.txt")
-for lib in "$dir/quor_vantor.so" "$dir/QuorVantor.so" "$dir/obs/quor-vantor.so"; do
+for lib in "$dir/quor_vantor.so" "$dir/QuorVantor.so" "$dir/quor_alpha.so" "$dir/QuorAlpha.so" "$dir/obs/quor-vantor.so"; do
   for needed in $(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     case $needed in libc.so.* | libm.so.* | ld-linux-* | libstdc++.so.* | libgcc_s.so.*) continue ;; esac
     case $(basename "$lib"):$needed in quor-vantor.so:libobs.so.*) continue ;; esac  # OBS's own
@@ -67,6 +83,12 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 
 FREI0R_PATH=$dir ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 2 \
   -vf "frei0r=quor_vantor:Thermal" "$work/out-%d.png" || fail "ffmpeg cannot filter with the unpacked quor_vantor.so"
 cmp -s "$work/in-2.png" "$work/out-2.png" && fail "the unpacked filter left the frame unchanged"
+# Quor Alpha's filter too, chained before Quor Vantor's as the README shows: the keyer's Matte
+# output is opaque, so its frames differ from the input's (a test pattern has no alpha to keep).
+FREI0R_PATH=$dir ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format=rgba" -frames:v 2 \
+  -vf "frei0r=quor_alpha:Matte,frei0r=quor_vantor:Thermal" "$work/chain-%d.png" ||
+  fail "ffmpeg cannot chain the unpacked quor_alpha.so and quor_vantor.so"
+cmp -s "$work/out-2.png" "$work/chain-2.png" && fail "the unpacked quor_alpha.so left the frame unchanged"
 # The editors' files as the tree has them, and install-editors.sh in a made-up home, with a
 # made-up Shotcut filters folder.
 for f in kdenlive/frei0r_quor_vantor.xml kdenlive/category.txt kdenlive/add-to-category.sh \
@@ -101,4 +123,4 @@ left=$(find "$home" -type f)
 [ -z "$left" ] || fail "install-editors.sh --uninstall left $left"
 [ -d "$obs_dir" ] && fail "install-editors.sh --uninstall left $obs_dir"
 tar -tvzf "$archive"
-echo "check-linux-package: $archive holds the filter, the plug-in, the editors' files, the OBS module, README.txt and LICENSE.txt ($version)"
+echo "check-linux-package: $archive holds the filters, the plug-ins (Quor Vantor and Quor Alpha), the editors' files, the OBS module, README.txt and the licences ($version)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the Linux download from a Linux build (build/, as scripts/test.sh makes it, or the
 # folder given): dist/QuorVantor-<version>-linux-x86_64.tar.gz, one folder of that name holding
-# quor_vantor.so (the frei0r filter), QuorVantor.so (the FFGL plug-in), both stripped of
-# debugging information, README.txt (packaging/linux/README.txt with the version and the
+# quor_vantor.so (the frei0r filter), QuorVantor.so (the FFGL plug-in), Quor Alpha's
+# quor_alpha.so and QuorAlpha.so likewise, all stripped of debugging information,
+# LICENSE-MediaPipe.txt and NOTICE-MediaPipe.txt (the licence and README of Quor Alpha's model), README.txt (packaging/linux/README.txt with the version and the
 # system packages filled in), LICENSE.txt, the editors' description files (editors/: Kdenlive's
 # effect file and Shotcut's filter folder, packaging/editors/) and install-editors.sh, which puts
 # them and the filter where Kdenlive and Shotcut look, and the OBS Studio module (obs/quor-vantor.so,
@@ -32,11 +33,12 @@ TEXT
 fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package-linux: no project version in $build/CMakeCache.txt" >&2; exit 1; }
-targets="quor_vantor QuorVantor"
+targets="quor_vantor QuorVantor quor_alpha QuorAlpha"
 grep -q "^QV_OBS_PLUGIN_DIR:" "$build/CMakeCache.txt" && targets="$targets quor-vantor"
 cmake --build "$build" -j"${QV_JOBS:-6}" --target $targets >/dev/null ||
   { echo "package-linux: building $targets in $build failed (run: cmake --build $build)" >&2; exit 1; }
-for f in "$build/frei0r/quor_vantor.so" "$build/QuorVantor.so" "$build/obs/quor-vantor.so"; do
+for f in "$build/frei0r/quor_vantor.so" "$build/QuorVantor.so" "$build/frei0r/quor_alpha.so" "$build/QuorAlpha.so" \
+  "$build/obs/quor-vantor.so"; do
   [ -f "$f" ] || { echo "package-linux: $f is missing: are frei0r.h and libobs-dev installed (scripts/install-deps.sh)?" >&2; exit 1; }
 done
 
@@ -47,8 +49,12 @@ trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
 strip --strip-debug -o "$stage/$name/quor_vantor.so" "$build/frei0r/quor_vantor.so"
 strip --strip-debug -o "$stage/$name/QuorVantor.so" "$build/QuorVantor.so"
+strip --strip-debug -o "$stage/$name/quor_alpha.so" "$build/frei0r/quor_alpha.so"
+strip --strip-debug -o "$stage/$name/QuorAlpha.so" "$build/QuorAlpha.so"
 sed -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" packaging/linux/README.txt > "$stage/$name/README.txt"
 cp LICENSE "$stage/$name/LICENSE.txt"
+cp third_party/mediapipe_selfie_segmentation/LICENSE "$stage/$name/LICENSE-MediaPipe.txt"
+cp third_party/mediapipe_selfie_segmentation/README.md "$stage/$name/NOTICE-MediaPipe.txt"
 mkdir "$stage/$name/obs"
 strip --strip-debug -o "$stage/$name/obs/quor-vantor.so" "$build/obs/quor-vantor.so"
 mkdir -p "$stage/$name/editors/kdenlive" "$stage/$name/editors/shotcut"

@@ -6,8 +6,8 @@
 # step, no context-state violation, no GL object left after de-instantiate. When the DLL
 # has the performance log, also checks that FX_PERF writes a line to Documents\QuorFX. Quor
 # Alpha the same way with its own host and cases (qa-winhost under Wine against qa-crosscheck).
-# Then the frei0r filter quor_vantor.dll: our MLT-like host qv-frei0r-drive.exe under Wine
-# against the same host on the Linux filter (equal frames, and its own checks), and a clean
+# Then the frei0r filters quor_vantor.dll and quor_alpha.dll: our MLT-like host qv-frei0r-drive.exe
+# under Wine against the same host on the Linux filter (equal frames, and its own checks), and a clean
 # failure where no OpenGL 4.1 context can be made, and which host it believes loaded it.
 # Its frames stay in build-windows/frei0r-frames/.
 #
@@ -40,7 +40,7 @@ if [ ! -x build/tools/crosscheck/qv-crosscheck ]; then
   scripts/install-deps.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=ON
 fi
-cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck quor_vantor qv-frei0r-drive QuorAlpha qa-crosscheck
+cmake --build build -j"$(nproc)" --target QuorVantor qv-crosscheck quor_vantor quor_alpha qv-frei0r-drive QuorAlpha qa-crosscheck
 
 dll=$root/build-windows/QuorVantor.dll
 winhost=$root/build-windows/tools/crosscheck/windows/qv-winhost.exe
@@ -121,13 +121,20 @@ drive_exe=$root/build-windows/tests/frei0r/qv-frei0r-drive.exe
 drive=$root/build/tests/frei0r/qv-frei0r-drive
 frames=$root/build-windows/frei0r-frames
 rm -rf "$frames"
-mkdir -p "$frames/windows" "$frames/linux"
-echo "test-windows: qv-frei0r-drive under Wine on quor_vantor.dll"
-"$wine" "$(winpath "$drive_exe")" --filter "$(winpath "$filter_dll")" --out "$(winpath "$frames/windows")" || status=1
-echo "test-windows: qv-frei0r-drive on the Linux filter"
-"$drive" --filter build/frei0r/quor_vantor.so --out "$frames/linux" || status=1
-echo "test-windows: the Windows filter's frames against the Linux filter's"
-"$drive" compare "$frames/linux" "$frames/windows" 0 || status=1
+mkdir -p "$frames"
+# Quor Alpha's filter quor_alpha.dll the same way, with its own cases (the driver picks them by
+# the name the filter reports).
+for row in "quor_vantor:Quor Vantor" "quor_alpha:Quor Alpha"; do
+  filter=${row%%:*} name=${row#*:}
+  mkdir -p "$frames/windows-$filter" "$frames/linux-$filter"
+  echo "test-windows: qv-frei0r-drive under Wine on $filter.dll"
+  "$wine" "$(winpath "$drive_exe")" --filter "$(winpath "$root/build-windows/frei0r/$filter.dll")" \
+    --out "$(winpath "$frames/windows-$filter")" || status=1
+  echo "test-windows: qv-frei0r-drive on the Linux filter $filter.so"
+  "$drive" --filter "build/frei0r/$filter.so" --out "$frames/linux-$filter" || status=1
+  echo "test-windows: the Windows filter's frames against the Linux filter's ($filter)"
+  "$drive" compare "$frames/linux-$filter" "$frames/windows-$filter" 0 "$name" || status=1
+done
 
 # No OpenGL 4.1 core context: f0r_construct returns null and one line on stderr says what is
 # missing, the same line through OutputDebugStringA (Wine's debugstr channel shows it). Mesa

@@ -1,6 +1,7 @@
 // qv-frei0r-drive: a frei0r host that drives the filter as MLT does, built for Linux and for
-// Windows: scripts/test-windows.sh runs it under Wine on quor_vantor.dll and on Linux on
-// quor_vantor.so, and compares the frames of the two. In every case a throwaway instance is
+// Windows: scripts/test-windows.sh runs it under Wine on quor_vantor.dll and quor_alpha.dll and
+// on Linux on quor_vantor.so and quor_alpha.so, and compares the frames of the two. Each filter
+// has its table of cases (its own controls), picked by the name the filter reports. In every case a throwaway instance is
 // made and updated at time 0 first (MLT does so to learn the filter), then the real one; before
 // each frame every control is set by index (sliders as doubles, options as strings), then
 // f0r_update gets the time in seconds. On the way, on both systems, it checks that
@@ -11,7 +12,8 @@
 //     every call.
 //   qv-frei0r-drive --filter PATH --out DIR        the cases; frames as DIR/<case>-<n>.pam
 //   qv-frei0r-drive --filter PATH --no-context     f0r_construct must return null (exit 0)
-//   qv-frei0r-drive compare DIR_A DIR_B TOLERANCE  every case's frames, largest difference
+//   qv-frei0r-drive compare DIR_A DIR_B TOLERANCE [NAME]  every case's frames, largest difference
+//                                                  (NAME: the filter's, "Quor Vantor" unless given)
 // Exit 1 on any failed check or difference over TOLERANCE, 2 on bad arguments.
 #include <algorithm>
 #include <cmath>
@@ -63,7 +65,7 @@ std::vector<double> Frames(std::initializer_list<int> numbers) {
     return times;
 }
 
-const std::vector<Case>& Cases() {
+const std::vector<Case>& VantorCases() {
     static const std::vector<Case> cases = {
         {"defaults", {}, Frames({0, 1, 2, 3, 4, 5}), -1, {}},
         // Every history the effect keeps: the reveal, the lag, the body in 3D, the debris.
@@ -81,6 +83,38 @@ const std::vector<Case>& Cases() {
          Frames({0, 1, 2, 3, 4, 1, 2}), -1, {}},
     };
     return cases;
+}
+
+// Quor Alpha's, in the same roles (Drive relies on the order: defaults, two runs with histories,
+// the seek). Its controls: 0 Output, 1 Threshold, 2 Softness, 3 Grow, 4 Steadiness, 5 Framing,
+// 6 Invert.
+const std::vector<Case>& AlphaCases() {
+    static const std::vector<Case> cases = {
+        {"alpha-defaults", {}, Frames({0, 1, 2, 3, 4, 5}), -1, {}},
+        // The key smoothed over time and grown, as a matte.
+        {"alpha-matte", {{0, 0, "Matte"}, {3, 0.7, nullptr}, {4, 1.0, nullptr}, {2, 0.6, nullptr}},
+         Frames({0, 1, 2, 3, 4, 5, 6, 7}), -1, {}},
+        // The controls change while it runs, as keyframes in an editor change them.
+        {"alpha-look", {{0, 0, "Check"}, {1, 0.3, nullptr}}, Frames({0, 1, 2, 3, 4, 5}), 3,
+         {{0, 0, "Cut Out"}, {6, 1.0, nullptr}, {5, 0, "Whole Picture"}}},
+        // A seek back to frame 1 after frame 4; a low threshold and a wide edge, so that the
+        // smoothed key shows its history on the sample.
+        {"alpha-seek", {{0, 0, "Check"}, {1, 0.1, nullptr}, {2, 1.0, nullptr}, {4, 1.0, nullptr}},
+         Frames({0, 1, 2, 3, 4, 1, 2}), -1, {}},
+    };
+    return cases;
+}
+
+// The table of the filter being driven or compared.
+const std::vector<Case>* gCases = &VantorCases();
+
+const std::vector<Case>& Cases() { return *gCases; }
+
+bool PickCases(const std::string& filterName) {
+    if (filterName == "Quor Vantor") gCases = &VantorCases();
+    else if (filterName == "Quor Alpha") gCases = &AlphaCases();
+    else return false;
+    return true;
 }
 
 int failures = 0;
@@ -371,7 +405,13 @@ int Compare(const std::string& a, const std::string& b, int tolerance) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 1024);
-    if (argc == 5 && std::string(argv[1]) == "compare") return Compare(argv[2], argv[3], std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "compare") {
+        if (!PickCases(argc == 6 ? argv[5] : "Quor Vantor")) {
+            std::fprintf(stderr, "qv-frei0r-drive: no cases for a filter named \"%s\"\n", argv[5]);
+            return 2;
+        }
+        return Compare(argv[2], argv[3], std::atoi(argv[4]));
+    }
     std::string filter, out;
     bool noContext = false;
     for (int i = 1; i < argc; ++i) {
@@ -385,7 +425,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: qv-frei0r-drive --filter PATH --out DIR\n"
                      "       qv-frei0r-drive --filter PATH --no-context\n"
-                     "       qv-frei0r-drive compare DIR_A DIR_B TOLERANCE\n");
+                     "       qv-frei0r-drive compare DIR_A DIR_B TOLERANCE [NAME]\n");
         return 2;
     }
     std::string error;
@@ -399,6 +439,12 @@ int main(int argc, char** argv) {
         Check(instance == nullptr, "f0r_construct without an OpenGL 4.1 context returns null");
         if (instance != nullptr) api.destruct(instance);
         return failures == 0 ? 0 : 1;
+    }
+    f0r_plugin_info_t info{};
+    api.pluginInfo(&info);
+    if (!PickCases(info.name != nullptr ? info.name : "")) {
+        std::fprintf(stderr, "qv-frei0r-drive: no cases for a filter named \"%s\"\n", info.name ? info.name : "");
+        return 1;
     }
     const int result = Drive(api, out);
     std::printf("%s\n", result == 0 ? "passed" : "FAILED");

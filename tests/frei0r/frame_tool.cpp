@@ -1,4 +1,4 @@
-// qv-frei0r-frames: the two things the host table (hosts_test.sh) needs besides the hosts.
+// qv-frei0r-frames: what the host table (hosts_test.sh) needs besides the hosts.
 //   qv-frei0r-frames sample DIR WIDTH HEIGHT FRAMES FPS
 //       writes the keyed animated sample as DIR/0000.png ... (straight alpha, its key in alpha)
 //   qv-frei0r-frames compare REFERENCE_DIR REFERENCE_PATTERN HOST_DIR HOST_PATTERN FRAMES TOLERANCE
@@ -10,6 +10,10 @@
 //       a frame is missing.
 //   qv-frei0r-frames changing DIR PATTERN FRAMES
 //       exits 1 when a frame equals the one before it (a clock standing still), or is missing.
+//   qv-frei0r-frames alpha FILE X0 Y0 X1 Y1 MIN MAX
+//       the mean alpha (0 to 1) over the box from (X0, Y0) to (X1, Y1), in fractions of the
+//       picture's width and height from its top left; exits 1 when it is outside [MIN, MAX]
+//       (where a keyer's output must hold a person, or nobody).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +115,34 @@ int Changing(char** argv) {
     return ok ? 0 : 1;
 }
 
+int MeanAlpha(char** argv) {
+    qvhost::Image image;
+    std::string error;
+    if (!qvtesthost::ReadPng(argv[0], &image, &error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    image = qvhost::ToFileLayout(image);
+    const double x0 = std::atof(argv[1]), y0 = std::atof(argv[2]), x1 = std::atof(argv[3]), y1 = std::atof(argv[4]);
+    const double low = std::atof(argv[5]), high = std::atof(argv[6]);
+    const int left = std::clamp(static_cast<int>(x0 * image.width), 0, image.width);
+    const int right = std::clamp(static_cast<int>(x1 * image.width), 0, image.width);
+    const int top = std::clamp(static_cast<int>(y0 * image.height), 0, image.height);
+    const int bottom = std::clamp(static_cast<int>(y1 * image.height), 0, image.height);
+    if (right <= left || bottom <= top) {
+        std::printf("the box (%g, %g)-(%g, %g) holds no pixel\n", x0, y0, x1, y1);
+        return 1;
+    }
+    double sum = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) sum += image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3];
+    const double mean = sum / (255.0 * (right - left) * (bottom - top));
+    const bool ok = mean >= low && mean <= high;
+    std::printf("mean alpha %.3f over (%g, %g)-(%g, %g): %s [%g, %g]\n", mean, x0, y0, x1, y1, ok ? "within" : "OUTSIDE",
+                low, high);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,10 +151,12 @@ int main(int argc, char** argv) {
     if (command == "compare" && argc == 8) return Compare(argv + 2);
     if (command == "differ" && argc == 7) return Differ(argv + 2);
     if (command == "changing" && argc == 5) return Changing(argv + 2);
+    if (command == "alpha" && argc == 9) return MeanAlpha(argv + 2);
     std::fprintf(stderr,
                  "usage: qv-frei0r-frames sample DIR WIDTH HEIGHT FRAMES FPS\n"
                  "       qv-frei0r-frames compare REF_DIR REF_PATTERN HOST_DIR HOST_PATTERN FRAMES TOLERANCE\n"
                  "       qv-frei0r-frames differ A_DIR A_PATTERN B_DIR B_PATTERN FRAMES\n"
-                 "       qv-frei0r-frames changing DIR PATTERN FRAMES\n");
+                 "       qv-frei0r-frames changing DIR PATTERN FRAMES\n"
+                 "       qv-frei0r-frames alpha FILE X0 Y0 X1 Y1 MIN MAX\n");
     return 2;
 }

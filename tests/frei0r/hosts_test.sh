@@ -22,9 +22,22 @@
 # 25 fps because 1/25 s is a whole number of nanoseconds: GStreamer's time is then the exact
 # number qv-render sends, and the grain, which follows the time to the last bit, agrees (as at
 # 1 and 0.5 fps).
-#   hosts_test.sh FILTER_DIR QV_RENDER QV_FREI0R_FRAMES QV_FREI0R_ORDERS
+# - Quor Alpha's filter quor_alpha, the same layer around the keyer: ffmpeg, melt and GStreamer
+#   key a photo with a person in it (Eileen Collins, python3-skimage's astronaut, panned) and
+#   every frame equals qv-render's of the FFGL plug-in QuorAlpha.so; its output's alpha is high
+#   on the person and low on the room; our own host's orders run on it too. The chain in one
+#   line, `frei0r=quor_alpha,frei0r=quor_vantor` with Scope "Person", keeps the key in alpha
+#   through the effect and equals qv-render of QuorAlpha.so and then of QuorVantor.so, one after
+#   the other, on the first one's PNGs.
+#   hosts_test.sh FILTER_DIR QV_RENDER QV_FREI0R_FRAMES QV_FREI0R_ORDERS [QUOR_ALPHA_PLUGIN]
 set -uo pipefail
-filter_dir=$1 qv_render=$2 frames_tool=$3 orders=$4
+filter_dir=$1 qv_render=$2 frames_tool=$3 orders=$4 alpha_plugin=${5:-}
+photo=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
+if [ -n "$alpha_plugin" ] && [ ! -f "$photo" ]; then
+  echo "$photo is missing (python3-skimage; scripts/install-deps.sh installs it)"
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+fi
 for tool in ffmpeg melt gst-launch-1.0; do
   if ! command -v "$tool" > /dev/null; then
     echo "$tool is not installed (scripts/install-deps.sh installs it)"
@@ -52,6 +65,12 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x${height}:rate=25,format=rgb
 ffmpeg -v error -f lavfi -i "color=gray:size=720x16:rate=25,format=yuv420p" -frames:v $frames -c:v rawvideo \
   "$work/grey720/source.nut" || exit 1
 ffmpeg -v error -i "$work/grey720/source.nut" -pix_fmt rgba -start_number 0 "$work/grey720/%04d.png" || exit 1
+# The photo at 128 x 128, panned 2 pixels a frame, so that the keyer's histories have to follow.
+if [ -n "$alpha_plugin" ]; then
+  mkdir -p "$work/photo"
+  ffmpeg -v error -loop 1 -i "$photo" -vf "scale=144:144,crop=128:128:'2*n':8,format=rgba" -frames:v $frames \
+    -start_number 0 "$work/photo/%04d.png" || exit 1
+fi
 
 # profile FPS WIDTH HEIGHT: melt's profile (melt crashes on one without a description).
 profile() {
@@ -77,12 +96,13 @@ PROFILE
 # INPUT_DIR/%04d.png into OUT_DIR/%04d.png, its messages in OUT_DIR.log, and returns its
 # exit status. CONTROLS: ffmpeg's filter_params, melt's "Name=value" pairs separated by ";"
 # (filter properties such as threads too), gst's properties separated by spaces.
+# The filter: $filter_name (quor_vantor unless a row says otherwise).
 # Hosts: ffmpeg; ffmpeg-yuv (INPUT_DIR/source.nut, at its own 25 fps); melt; melt-hold (frames
 # 0 to 3, then frame 3 held: four more calls at its time); gst.
 run_host() {
   local host=$1 in=$2 out=$3 fps=$4 controls=$5 extra=${6:-} status
   mkdir -p "$out"
-  local filter="frei0r=filter_name=quor_vantor"
+  local filter="frei0r=filter_name=$filter_name"
   [ -n "$controls" ] && filter="$filter:filter_params=$controls"
   case $host in
     ffmpeg)
@@ -106,7 +126,7 @@ run_host() {
   <producer id="clip" in="0" out="3">
     <property name="mlt_service">pixbuf</property><property name="resource">$in/%04d.png</property>
     <property name="begin">0</property><property name="ttl">1</property>
-    <filter><property name="mlt_service">frei0r.quor_vantor</property>$properties</filter>
+    <filter><property name="mlt_service">frei0r.$filter_name</property>$properties</filter>
   </producer>
   <playlist id="main">
     <entry producer="clip" in="0" out="3"/><entry producer="clip" in="3" out="3"/>
@@ -118,7 +138,7 @@ MLT
       fi
       # melt has been seen (once, under load) to sit idle before its first frame with every
       # thread but its main one gone: a stall is cut short and tried once more.
-      local filter=(-filter frei0r.quor_vantor "${named[@]}")
+      local filter=(-filter "frei0r.$filter_name" "${named[@]}")
       [ $host = melt-hold ] && filter=()
       for attempt in 1 2; do
         timeout 60 melt -silent -profile "$(profile "$fps" $width $height)" "${producer[@]}" "${filter[@]}" \
@@ -136,7 +156,7 @@ MLT
       [ -n "$controls" ] && read -r -a props <<< "$controls"
       timeout 120 gst-launch-1.0 -q multifilesrc location="$in/%04d.png" index=0 stop-index=$((frames - 1)) \
         caps="image/png,framerate=$rate" ! pngdec ! videoconvert ! video/x-raw,format=RGBA \
-        ! frei0r-filter-quor-vantor "${props[@]}" ! videoconvert ! pngenc ! multifilesink location="$out/%04d.png" \
+        ! "frei0r-filter-${filter_name//_/-}" "${props[@]}" ! videoconvert ! pngenc ! multifilesink location="$out/%04d.png" \
         > "$out.log" 2>&1 ;;
   esac
 }
@@ -144,12 +164,13 @@ MLT
 # host_case NAME HOST INPUT FPS CONTROLS QV_RENDER_PARAMS: the host's frames against
 # qv-render's of the same input, controls and frame rate (melt-hold: frames 4 to 7 against
 # qv-render's frame 3, the one held). Extra checks by name: "-changing" (every frame
-# differs from the one before it), "-vfr" (frame 3 is drawn at another time and not compared).
+# differs from the one before it), "-vfr" (frame 3 is drawn at another time and not compared),
+# "-keyed" (the host's last frame holds the photo's person in alpha and not its room).
 host_case() {
   local name=$1 host=$2 input=$3 fps=$4 controls=$5 params=$6
   local dir="$work/$name" args=() reference=frame_%04d.png source="$work/$input/%04d.png"
   for p in $params; do args+=(--param "$p"); done
-  "$qv_render" --input "$source" --fps "$fps" --frames-dir "$dir/reference" --no-progress "${args[@]}" \
+  "$qv_render" "${render_plugin[@]}" --input "$source" --fps "$fps" --frames-dir "$dir/reference" --no-progress "${args[@]}" \
     > "$dir.render.log" 2>&1 || { fail "$name: qv-render"; cat "$dir.render.log"; return; }
   if [ $host = melt-hold ]; then  # frame 3, held
     for n in 4 5 6 7; do cp "$dir/reference/frame_0003.png" "$dir/reference/frame_000$n.png"; done
@@ -163,9 +184,17 @@ host_case() {
     fail "$name"; cat "$dir.compare.log" "$dir/host.log"
   elif [[ $name == *-changing ]] && ! "$frames_tool" changing "$dir/host" %04d.png $frames > "$dir.changing.log"; then
     fail "$name: a frame stood still"; cat "$dir.changing.log"
+  elif [[ $name == *-keyed ]] && ! keyed "$dir/host/$(printf %04d $((frames - 1))).png" > "$dir.keyed.log"; then
+    fail "$name: not keyed"; cat "$dir.keyed.log"
   else
     pass "$name"
   fi
+}
+
+# keyed PNG: the photo's person (the astronaut's chest and arms) opaque in alpha, its room (the
+# top right corner) transparent.
+keyed() {
+  "$frames_tool" alpha "$1" 0.3 0.55 0.6 0.95 0.8 1 && "$frames_tool" alpha "$1" 0.72 0.02 0.98 0.35 0 0.1
 }
 
 # frames_case NAME HOST INPUT CONTROLS [MELT_CONSUMER_OPTION]: the host exits 0, writes every
@@ -191,6 +220,7 @@ our_host() {
     fail "$name (exit $?)"; cat "$work/$name.log"; fi
 }
 
+filter_name=quor_vantor render_plugin=()
 motion="Scope=Person;Motion Mode=Motion;Studio 3D=1;Material=Sparks;Debris=1;Inertia=0.75"
 motion_render="Scope=Person Motion_Mode=Motion Studio_3D=1 Material=Sparks Debris=1 Inertia=1.5"
 #           name                 host       input    fps controls                                qv-render --param
@@ -214,6 +244,46 @@ frames_case melt-real-time-2     melt       sample   "Scope=Person;Material=Gas 
 our_host    paused-frame         paused
 our_host    unload-under-a-thread order
 our_host    twenty-loads         cycles 20
+
+# Quor Alpha's filter (qv-render draws the FFGL plug-in QuorAlpha.so).
+if [ -n "$alpha_plugin" ]; then
+  filter_name=quor_alpha render_plugin=(--plugin "$alpha_plugin") width=128 height=128  # melt's profile: the photo's size
+  alpha_filter=("--filter" "$filter_dir/quor_alpha.so")
+#           name                      host    input  fps controls                                 qv-render --param
+  host_case alpha-ffmpeg-keyed        ffmpeg  photo  25  ""                                       ""
+  host_case alpha-ffmpeg-by-position  ffmpeg  photo  25  "Matte|0.4|0.3|0.6|0.9|Whole Picture|0"  "Output=Matte Threshold=0.4 Softness=0.3 Grow=8 Steadiness=0.9 Framing=1"
+  host_case alpha-melt-keyed          melt    photo  25  "Grow=0.4;Steadiness=0.8"                "Grow=-8 Steadiness=0.8"
+  host_case alpha-melt-check          melt    photo  1   "Output=Check;Invert=1"                  "Output=Check Invert=1"
+  host_case alpha-gst-keyed           gst     photo  25  ""                                       ""
+  host_case alpha-gst-matte           gst     photo  25  "output=Matte threshold=0.3"             "Output=Matte Threshold=0.3"
+  our_host  alpha-unload-under-a-thread order "${alpha_filter[@]}"
+  our_host  alpha-twenty-loads          cycles 20 "${alpha_filter[@]}"
+  filter_name=quor_vantor render_plugin=() width=96 height=64
+
+  # The chain in one line: ffmpeg's frei0r takes controls by position, so Quor Vantor's are all
+  # given up to Scope (its defaults, then "Person").
+  person="Crowd Heat|0.25|0.5|0.2|0.4|0|1|No Motion|1|0.6|0.929293|0|0.35|1|1|None|0.8|0.5|Person"
+  chain=$work/chain
+  mkdir -p "$chain/host"
+  timeout 120 ffmpeg -v error -framerate 25 -start_number 0 -i "$work/photo/%04d.png" \
+    -vf "frei0r=quor_alpha,frei0r=quor_vantor:$person" -pix_fmt rgba -start_number 0 "$chain/host/%04d.png" \
+    > "$chain.log" 2>&1 &&
+    "$qv_render" --plugin "$alpha_plugin" --input "$work/photo/%04d.png" --fps 25 --frames-dir "$chain/key" \
+      --no-progress >> "$chain.log" 2>&1 &&
+    "$qv_render" --input "$chain/key/frame_%04d.png" --fps 25 --frames-dir "$chain/reference" --param Scope=Person \
+      --no-progress >> "$chain.log" 2>&1
+  code=$?
+  if [ $code -ne 0 ]; then fail "ffmpeg-chain: exit $code"; cat "$chain.log"
+  elif ! "$frames_tool" compare "$chain/reference" frame_%04d.png "$chain/host" %04d.png $frames 0 > "$chain.compare.log"; then
+    fail "ffmpeg-chain: not qv-render's Quor Alpha then Quor Vantor"; cat "$chain.compare.log"
+  elif ! keyed "$chain/host/$(printf %04d $((frames - 1))).png" > "$chain.keyed.log"; then
+    fail "ffmpeg-chain: the key is not in alpha after the effect"; cat "$chain.keyed.log"
+  elif "$frames_tool" differ "$chain/key" frame_%04d.png "$chain/host" %04d.png $frames > /dev/null; then
+    pass "ffmpeg-chain: frei0r=quor_alpha,frei0r=quor_vantor equals the two plug-ins in turn, the key in alpha"
+  else
+    fail "ffmpeg-chain: the effect passed the keyed frames through"
+  fi
+fi
 
 # A variable frame rate: frame 3 half a millisecond after frame 2 (ffmpeg hands over a step
 # under a millisecond), the others at their 25 fps times. The frames must equal those our own
