@@ -4,7 +4,7 @@
 # the window need and the photograph, builds the plug-in and the tools first, like
 # scripts/render-sample.sh. Crops and side-by-side pairs are cut
 # with ffmpeg; photographs are stored as JPEG. The pictures are kept small: the script fails
-# when docs/*.png and docs/*.jpg together exceed 2 MB.
+# when docs/*.png and docs/*.jpg together exceed 2.2 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh live
@@ -13,8 +13,12 @@ scripts/install-deps.sh live
 scripts/install-packages.sh python3-skimage
 photo=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
 [ -f "$photo" ] || { echo "make-docs: $photo is missing (python3-skimage)" >&2; exit 1; }
+# Two people in a room, for Quor Alpha: OpenCV's sample frame as Debian's opencv-doc ships it.
+scripts/install-packages.sh opencv-doc
+people=/usr/share/doc/opencv-doc/examples/data/basketball1.png
+[ -f "$people" ] || { echo "make-docs: $people is missing (opencv-doc)" >&2; exit 1; }
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_LIVE=ON
-cmake --build build -j"$(nproc)" --target QuorVantor qv-render qv-live
+cmake --build build -j"$(nproc)" --target QuorVantor QuorAlpha qv-render qv-live
 mkdir -p docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +69,23 @@ ff -i "$photo" -i "$work/hero.png" \
 qv_render --input "$photo" --frames 4 --size 1080x1080 --param "Palette=Crowd Heat:Night" \
   --contact-sheet "$work/palettes.png" --sheet-cells 4 --sheet-columns 4 --sheet-width 240 --no-sheet-labels
 ff -i "$work/palettes.png" -q:v 3 docs/palettes.jpg
+
+# --- README: Quor Alpha on two people in a room --------------------------------------------
+# Left, the keyer's "Check" view; right, the chain: Quor Alpha cuts the people out (alpha),
+# Quor Vantor with Scope "Person" turns them thermal, and they go over the untouched photo, as a
+# host's keyed layer over the camera's layer. 20 frames, so that "Follow" has found them.
+# (`qv-render --key --over-input --param Scope=Person --param Palette=Thermal` draws the chain
+# in one run.)
+qv_render --plugin build/QuorAlpha.so --input "$people" --frames 20 --param Output=Check \
+  --output "$work/alpha-check.png"
+qv_render --plugin build/QuorAlpha.so --input "$people" --frames 20 --output "$work/alpha-cut.png"
+qv_render --input "$work/alpha-cut.png" --frames 20 --param Scope=Person --param Palette=Thermal \
+  --output "$work/alpha-thermal.png"
+ff -i "$people" -i "$work/alpha-thermal.png" -filter_complex "[0]format=rgb24[room];[room][1]overlay=format=auto" \
+  "$work/alpha-chain.png"
+ff -i "$work/alpha-check.png" -i "$work/alpha-chain.png" \
+  -filter_complex "[0]scale=360:270:flags=area,pad=364:270:0:0:0x181818[a];[1]scale=360:270:flags=area[b];[a][b]hstack=2" \
+  -q:v 3 docs/quor-alpha-chain.jpg
 
 # --- README: looks to start from (the values the README's Looks table gives) -------------
 photo_look docs/look-thermal-camera.jpg 320 --param Palette=Thermal --param Blur=10 --param Contrast=0.6 \
@@ -136,7 +157,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" build/tools/live/qv-live --sample animate
 
 total=$(cat docs/*.png docs/*.jpg | wc -c)
 echo "make-docs: $(ls docs/*.png docs/*.jpg | wc -l) pictures, $total bytes"
-if [ "$total" -gt 2000000 ]; then
-  echo "make-docs: the pictures take $total bytes, more than 2 MB: make them smaller" >&2
+if [ "$total" -gt 2200000 ]; then
+  echo "make-docs: the pictures take $total bytes, more than 2.2 MB: make them smaller" >&2
   exit 1
 fi
