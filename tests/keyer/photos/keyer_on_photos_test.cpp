@@ -16,6 +16,8 @@ using qvtest::PluginTest;
 
 const std::string kSkimage = "/usr/lib/python3/dist-packages/skimage/data/";
 const std::string kOpenCV = "/usr/share/doc/opencv-doc/examples/data/";
+// opencv-doc's JPEG photos as PNGs (prepare_photos.sh, the KeyerPhotoPictures fixture).
+const std::string kPrepared = QV_KEYER_PICTURES;
 
 qvhost::Image LoadPhoto(const std::string& path) {
     qvhost::Image image;
@@ -61,16 +63,23 @@ protected:
     }
 };
 
+// Streets and a lawn with nobody in them. Close-ups of things (skimage's coffee cup, the
+// motorcycle in its garage) are no such pictures for this network: on a square view of them it
+// answers "person" itself (70 % of the cup, 6 % of the motorcycle at over one half, MediaPipe's
+// own runtime agreeing), which no keyer on its answers can undo.
 TEST_F(KeyerOnPhotos, PicturesWithNobodyKeyAlmostNothing) {
-    for (const std::string& path : {kSkimage + "coffee.png", kSkimage + "motorcycle_left.png", kSkimage + "grass.png"}) {
+    for (const std::string& path : {kPrepared + "building.png", kPrepared + "road.png", kSkimage + "grass.png"}) {
         SCOPED_TRACE(path);
         const qvhost::Image photo = LoadPhoto(path);
         ASSERT_FALSE(photo.Empty());
-        const auto matte = Matte(photo, 30);
-        double keyed = 0.0;
-        for (size_t i = 0; i < matte.size(); i += 4)
-            keyed += matte[i];
-        EXPECT_LT(keyed / (matte.size() / 4), 0.02) << "share of the picture keyed";
+        for (const char* framing : {"Follow", "Whole Picture"}) {
+            SCOPED_TRACE(framing);
+            const auto matte = Matte(photo, 30, framing);
+            double keyed = 0.0;
+            for (size_t i = 0; i < matte.size(); i += 4)
+                keyed += matte[i];
+            EXPECT_LT(keyed / (matte.size() / 4), 0.02) << "share of the picture keyed";
+        }
     }
 }
 
@@ -122,10 +131,11 @@ TEST_F(KeyerOnPhotos, StillPictureGivesAStillKey) {
     }
 }
 
-// The astronaut comes in from the right over an empty room (a photo with nobody) and stops in
-// the right half: keyed within 60 frames (a second at 60 frames a second) of standing there.
+// The astronaut comes in from the right over a street with nobody in it and stops in the right
+// half: keyed within 60 frames (a second at 60 frames a second) of standing there, and not before
+// coming in.
 TEST_F(KeyerOnPhotos, SomeoneWhoComesInIsKeyedWithinASecond) {
-    const qvhost::Image room = LoadPhoto(kSkimage + "coffee.png");      // 600 x 400
+    const qvhost::Image room = LoadPhoto(kPrepared + "building.png");   // 640 x 442
     const qvhost::Image person = LoadPhoto(kSkimage + "astronaut.png");  // 512 x 512
     ASSERT_FALSE(room.Empty());
     ASSERT_FALSE(person.Empty());
@@ -150,13 +160,14 @@ TEST_F(KeyerOnPhotos, SomeoneWhoComesInIsKeyedWithinASecond) {
     auto target = qvhost::HostFramebuffer::Create(kW, kH);
     for (int frame = 0; frame < 30; ++frame)
         ASSERT_TRUE(instance->ProcessFrame(input, target));
-    // In over 16 frames, then standing with the face at (left + 112, kH - kSide + 55).
     const int stop = kW - kSide - 20;
+    const Point chest{stop + 90, kH - kSide + 180};
+    ASSERT_LT(KeyAt(target.ReadFloat(), kW, kH, chest), 0.5f) << "keyed before anybody came in";
+    // In over 16 frames, then standing with the face at (left + 112, kH - kSide + 55).
     for (int step = 1; step <= 16; ++step) {
         ASSERT_TRUE(input.Upload(frameWithPersonAt(kW - (kW - stop) * step / 16)));
         ASSERT_TRUE(instance->ProcessFrame(input, target));
     }
-    const Point chest{stop + 90, kH - kSide + 180};
     int keyedAfter = -1;
     for (int frame = 0; frame < 60 && keyedAfter < 0; ++frame) {
         ASSERT_TRUE(instance->ProcessFrame(input, target));
