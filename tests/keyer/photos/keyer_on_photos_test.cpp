@@ -31,11 +31,20 @@ struct Point {
     int x, y;
 };
 
+// A rectangle of the photo (pixels from the top left, right and bottom excluded) inside a person,
+// of which at least `share` must be keyed.
+struct Region {
+    const char* name;
+    int x0, y0, x1, y1;
+    double share;
+};
+
 struct PhotoCase {
     const char* name;
     std::string path;
     std::vector<Point> person;     // must be keyed
     std::vector<Point> background; // must not be
+    std::vector<Region> regions;   // keyed almost whole
 };
 
 void PrintTo(const PhotoCase& c, std::ostream* os) {
@@ -96,18 +105,28 @@ TEST_P(KeyerOnPhotoCases, FindsThePeopleWhereTheyStand) {
             EXPECT_GT(KeyAt(matte, photo.width, photo.height, p), 0.5f) << "person at " << p.x << "," << p.y;
         for (const Point& p : c.background)
             EXPECT_LT(KeyAt(matte, photo.width, photo.height, p), 0.5f) << "background at " << p.x << "," << p.y;
+        for (const Region& r : c.regions) {
+            int keyed = 0;
+            for (int y = r.y0; y < r.y1; ++y)
+                for (int x = r.x0; x < r.x1; ++x)
+                    keyed += KeyAt(matte, photo.width, photo.height, Point{x, y}) > 0.5f ? 1 : 0;
+            const double share = static_cast<double>(keyed) / ((r.x1 - r.x0) * (r.y1 - r.y0));
+            EXPECT_GE(share, r.share) << r.name << " keyed";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Photos, KeyerOnPhotoCases,
     ::testing::Values(
-        // Two people in a room, the left one full length at a few metres.
+        // Two people in a room, the left one full length at a few metres: his torso and his
+        // legs (down to the knees' height and below) keyed almost whole.
         PhotoCase{"basketball", kOpenCV + "basketball1.png",
                   {{100, 200}, {90, 300}, {110, 420}, {560, 340}},
-                  {{340, 200}, {400, 60}}},
+                  {{340, 200}, {400, 60}},
+                  {{"the left man's torso", 50, 150, 110, 270, 0.97}, {"the left man's legs", 55, 300, 125, 420, 0.9}}},
         // A portrait in a space suit.
-        PhotoCase{"astronaut", kSkimage + "astronaut.png", {{224, 110}, {180, 360}}, {{330, 40}, {470, 200}}}),
+        PhotoCase{"astronaut", kSkimage + "astronaut.png", {{224, 110}, {180, 360}}, {{330, 40}, {470, 200}}, {}}),
     [](const ::testing::TestParamInfo<PhotoCase>& c) { return std::string(c.param.name); });
 
 TEST_F(KeyerOnPhotos, StillPictureGivesAStillKey) {
