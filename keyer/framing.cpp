@@ -42,6 +42,25 @@ CropRect SquareCropAround(const PersonBox& box, int width, int height, float mar
     return CropRect{(cx - side * 0.5f) / w, (cy - side * 0.5f) / h, (cx + side * 0.5f) / w, (cy + side * 0.5f) / h};
 }
 
+WholeView WholePictureView(int width, int height) {
+    const long long w = std::max(width, 1);
+    const long long h = std::max(height, 1);
+    WholeView view;
+    // The landscape model shows a picture larger than the square one only when the picture is at
+    // least as wide as 16:9; the picture then fills its width, else the square's longer side.
+    view.landscapeModel = 144 * w >= 256 * h;
+    double cropW = 0.0, cropH = 0.0;
+    if (view.landscapeModel) {
+        cropW = static_cast<double>(w);
+        cropH = static_cast<double>(w) * 144.0 / 256.0;
+    } else {
+        cropW = cropH = static_cast<double>(std::max(w, h));
+    }
+    const float u = static_cast<float>((cropW - w) * 0.5 / w), v = static_cast<float>((cropH - h) * 0.5 / h);
+    view.crop = CropRect{-u, -v, 1.0f + u, 1.0f + v};
+    return view;
+}
+
 void Framer::Configure(int width, int height, Framing framing) {
     if (width == width_ && height == height_ && framing == framing_)
         return;
@@ -49,6 +68,7 @@ void Framer::Configure(int width, int height, Framing framing) {
     height_ = height;
     framing_ = framing;
     tiles_ = SearchTiles(width, height);
+    whole_ = WholePictureView(width, height);
     following_ = false;
     missing_ = 0;
     frame_ = 0;
@@ -60,7 +80,7 @@ ViewChoice Framer::Next() {
     const unsigned frame = frame_++;
     if (framing_ == Framing::WholePicture) {
         choice.kind = ViewKind::Whole;
-        choice.crop = CropRect{};
+        choice.crop = whole_.crop;
         return choice;
     }
     if (following_ && frame % kSearchEvery != 0) {

@@ -40,6 +40,15 @@ TileSet SearchTiles(int width, int height);
 // of it on each side, and never below `minSideOfShorter` of the picture's shorter side.
 CropRect SquareCropAround(const PersonBox& box, int width, int height, float margin, float minSideOfShorter);
 
+// "Whole Picture": the frame undistorted in the model (square 256x256 or landscape 256x144) that
+// shows it largest, the rest of the model's input black. Stretching a 4:3 frame over the
+// landscape model squeezes people until the network no longer sees them.
+struct WholeView {
+    bool landscapeModel = true;
+    CropRect crop;
+};
+WholeView WholePictureView(int width, int height);
+
 // What the network runs on in one frame.
 enum class ViewKind { Tile, Follow, Whole };
 struct ViewChoice {
@@ -73,6 +82,7 @@ public:
     bool Following() const { return following_; }
     const CropRect& FollowCrop() const { return followCrop_; }
     const TileSet& Tiles() const { return tiles_; }
+    const WholeView& Whole() const { return whole_; }
     Framing Mode() const { return framing_; }
 
 private:
@@ -80,6 +90,7 @@ private:
     int height_ = 0;
     Framing framing_ = Framing::Follow;
     TileSet tiles_;
+    WholeView whole_;
     bool following_ = false;
     CropRect followCrop_;
     int missing_ = 0;

@@ -11,10 +11,6 @@ constexpr float kEdgeRamp = 0.2f;
 // The guided filter's regularisation: how much luminance contrast an edge needs to move the key.
 constexpr float kGuidedEpsilon = 2e-3f;
 
-segmentation::NetworkModel ModelOf(int slot) {
-    return slot == PersonKeyer::kWholeSlot ? segmentation::NetworkModel::Landscape
-                                           : segmentation::NetworkModel::Square;
-}
 
 int SlotOf(const ViewChoice& view) {
     switch (view.kind) {
@@ -30,6 +26,11 @@ int SlotOf(const ViewChoice& view) {
 PersonKeyer::PersonKeyer(std::unique_ptr<ViewMaskSource> masks) : masks_(std::move(masks)) {}
 
 PersonKeyer::~PersonKeyer() = default;
+
+segmentation::NetworkModel PersonKeyer::ModelOf(int slot) const {
+    return slot == kWholeSlot && wholeLandscape_ ? segmentation::NetworkModel::Landscape
+                                                 : segmentation::NetworkModel::Square;
+}
 
 void PersonKeyer::KeySize(int width, int height, int* keyWidth, int* keyHeight) {
     const int w = std::max(width, 1);
@@ -95,6 +96,7 @@ bool PersonKeyer::EnsureTargets(int width, int height, const Viewport& hostViewp
     ReleaseTargets();
     int kw = 0, kh = 0;
     KeySize(width, height, &kw, &kh);
+    wholeLandscape_ = WholePictureView(width, height).landscapeModel;
     bool ok = true;
     for (int slot = 0; slot < kSlots; ++slot)
         ok = ok && views_[slot].Create(256, ModelOf(slot) == segmentation::NetworkModel::Square ? 256 : 144, GL_R16F);

@@ -64,6 +64,8 @@ public:
     static void KeySize(int width, int height, int* keyWidth, int* keyHeight);
 
 private:
+    // The network the slot's view runs: the whole picture's follows the picture's shape.
+    segmentation::NetworkModel ModelOf(int slot) const;
     bool EnsureTargets(int width, int height, const Viewport& hostViewport);
     void ReleaseTargets();
     bool RunView(const KeyerFrame& frame, const ViewChoice& view);
@@ -85,6 +87,7 @@ private:
     RenderTarget views_[kSlots];
     CropRect viewCrops_[kSlots];
     bool viewRun_[kSlots] = {};
+    bool wholeLandscape_ = true;
     TargetPair key_;
     RenderTarget grown_[2];
     RenderTarget moments_;

@@ -179,7 +179,9 @@ SoakReport RunSoak(const SoakOptions& options) {
     const std::vector<qvhost::ParameterInfo> params = host.Parameters();
     const int renderScale = host.FindParameter("Render_Scale");
     const int material = host.FindParameter("Material");
-    if (params.empty() || renderScale < 0 || material < 0)
+    if (params.empty())
+        return setupFail("the plug-in lists no parameters");
+    if (options.cycledControls && (renderScale < 0 || material < 0))
         return setupFail("the plug-in does not list Render_Scale and Material");
 
     ContextInput inputs[2];
@@ -230,7 +232,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     report.instances = static_cast<int>(sizeof lanes / sizeof lanes[0]);
     report.checkpointFrame = -1;
     Size viewport = sizes[0];
-    const int materialCount = static_cast<int>(params[material].elementNames.size());
+    const int materialCount = material >= 0 ? static_cast<int>(params[material].elementNames.size()) : 1;
     std::vector<float> pixels;
     // Option values the next frames use instead of random ones (NaN: random), by parameter index.
     std::vector<float> forcedOptions(params.size(), std::nanf(""));

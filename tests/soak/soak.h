@@ -20,6 +20,9 @@ struct SoakOptions {
     int width = 64, height = 36;  // the largest viewport; the others are smaller or odd
     uint32_t seed = 1;
     bool verbose = false;  // a line per checkpoint
+    // Quor Vantor's Render_Scale and Material are cycled through every period and must be
+    // listed; a plug-in without them (Quor Alpha) gets every control at random instead.
+    bool cycledControls = true;
 };
 
 struct SoakReport {

@@ -1,5 +1,6 @@
 // qv-soak: runs the soak (soak.h) and prints its figures; exit 1 when it did not pass.
-//   qv-soak [--frames N] [--viewport-every N] [--size WxH] [--seed N] [--plugin PATH] [--verbose]
+//   qv-soak [--frames N] [--viewport-every N] [--size WxH] [--seed N] [--plugin PATH] [--any-controls] [--verbose]
+// --any-controls: a plug-in without Quor Vantor's Render_Scale and Material (Quor Alpha).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--any-controls") {
+            options.cycledControls = false;
         } else if (next && arg == "--frames") {
             options.frames = std::atoi(argv[++i]);
         } else if (next && arg == "--viewport-every") {
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
         } else if (next && arg == "--size" && std::sscanf(next, "%dx%d", &options.width, &options.height) == 2) {
             ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--viewport-every N] [--size WxH] [--seed N] [--plugin PATH] [--verbose]\n",
+            std::fprintf(stderr, "usage: %s [--frames N] [--viewport-every N] [--size WxH] [--seed N] [--plugin PATH] [--any-controls] [--verbose]\n",
                          argv[0]);
             return 2;
         }

@@ -16,6 +16,8 @@ using qvtest::PluginTest;
 
 const std::string kSkimage = "/usr/lib/python3/dist-packages/skimage/data/";
 const std::string kOpenCV = "/usr/share/doc/opencv-doc/examples/data/";
+// opencv-doc's JPEG photos as PNGs (prepare_photos.sh, the KeyerPhotoPictures fixture).
+const std::string kPrepared = QV_KEYER_PICTURES;
 
 qvhost::Image LoadPhoto(const std::string& path) {
     qvhost::Image image;
@@ -29,11 +31,20 @@ struct Point {
     int x, y;
 };
 
+// A rectangle of the photo (pixels from the top left, right and bottom excluded) inside a person,
+// of which at least `share` must be keyed.
+struct Region {
+    const char* name;
+    int x0, y0, x1, y1;
+    double share;
+};
+
 struct PhotoCase {
     const char* name;
     std::string path;
     std::vector<Point> person;     // must be keyed
     std::vector<Point> background; // must not be
+    std::vector<Region> regions;   // keyed almost whole
 };
 
 void PrintTo(const PhotoCase& c, std::ostream* os) {
@@ -61,16 +72,23 @@ protected:
     }
 };
 
+// Streets and a lawn with nobody in them. Close-ups of things (skimage's coffee cup, the
+// motorcycle in its garage) are no such pictures for this network: on a square view of them it
+// answers "person" itself (70 % of the cup, 6 % of the motorcycle at over one half, MediaPipe's
+// own runtime agreeing), which no keyer on its answers can undo.
 TEST_F(KeyerOnPhotos, PicturesWithNobodyKeyAlmostNothing) {
-    for (const std::string& path : {kSkimage + "coffee.png", kSkimage + "motorcycle_left.png", kSkimage + "grass.png"}) {
+    for (const std::string& path : {kPrepared + "building.png", kPrepared + "road.png", kSkimage + "grass.png"}) {
         SCOPED_TRACE(path);
         const qvhost::Image photo = LoadPhoto(path);
         ASSERT_FALSE(photo.Empty());
-        const auto matte = Matte(photo, 30);
-        double keyed = 0.0;
-        for (size_t i = 0; i < matte.size(); i += 4)
-            keyed += matte[i];
-        EXPECT_LT(keyed / (matte.size() / 4), 0.02) << "share of the picture keyed";
+        for (const char* framing : {"Follow", "Whole Picture"}) {
+            SCOPED_TRACE(framing);
+            const auto matte = Matte(photo, 30, framing);
+            double keyed = 0.0;
+            for (size_t i = 0; i < matte.size(); i += 4)
+                keyed += matte[i];
+            EXPECT_LT(keyed / (matte.size() / 4), 0.02) << "share of the picture keyed";
+        }
     }
 }
 
@@ -87,18 +105,28 @@ TEST_P(KeyerOnPhotoCases, FindsThePeopleWhereTheyStand) {
             EXPECT_GT(KeyAt(matte, photo.width, photo.height, p), 0.5f) << "person at " << p.x << "," << p.y;
         for (const Point& p : c.background)
             EXPECT_LT(KeyAt(matte, photo.width, photo.height, p), 0.5f) << "background at " << p.x << "," << p.y;
+        for (const Region& r : c.regions) {
+            int keyed = 0;
+            for (int y = r.y0; y < r.y1; ++y)
+                for (int x = r.x0; x < r.x1; ++x)
+                    keyed += KeyAt(matte, photo.width, photo.height, Point{x, y}) > 0.5f ? 1 : 0;
+            const double share = static_cast<double>(keyed) / ((r.x1 - r.x0) * (r.y1 - r.y0));
+            EXPECT_GE(share, r.share) << r.name << " keyed";
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Photos, KeyerOnPhotoCases,
     ::testing::Values(
-        // Two people in a room, the left one full length at a few metres.
+        // Two people in a room, the left one full length at a few metres: his torso and his
+        // legs (down to the knees' height and below) keyed almost whole.
         PhotoCase{"basketball", kOpenCV + "basketball1.png",
                   {{100, 200}, {90, 300}, {110, 420}, {560, 340}},
-                  {{340, 200}, {400, 60}}},
+                  {{340, 200}, {400, 60}},
+                  {{"the left man's torso", 50, 150, 110, 270, 0.97}, {"the left man's legs", 55, 300, 125, 420, 0.9}}},
         // A portrait in a space suit.
-        PhotoCase{"astronaut", kSkimage + "astronaut.png", {{224, 110}, {180, 360}}, {{330, 40}, {470, 200}}}),
+        PhotoCase{"astronaut", kSkimage + "astronaut.png", {{224, 110}, {180, 360}}, {{330, 40}, {470, 200}}, {}}),
     [](const ::testing::TestParamInfo<PhotoCase>& c) { return std::string(c.param.name); });
 
 TEST_F(KeyerOnPhotos, StillPictureGivesAStillKey) {
@@ -122,10 +150,11 @@ TEST_F(KeyerOnPhotos, StillPictureGivesAStillKey) {
     }
 }
 
-// The astronaut comes in from the right over an empty room (a photo with nobody) and stops in
-// the right half: keyed within 60 frames (a second at 60 frames a second) of standing there.
+// The astronaut comes in from the right over a street with nobody in it and stops in the right
+// half: keyed within 60 frames (a second at 60 frames a second) of standing there, and not before
+// coming in.
 TEST_F(KeyerOnPhotos, SomeoneWhoComesInIsKeyedWithinASecond) {
-    const qvhost::Image room = LoadPhoto(kSkimage + "coffee.png");      // 600 x 400
+    const qvhost::Image room = LoadPhoto(kPrepared + "building.png");   // 640 x 442
     const qvhost::Image person = LoadPhoto(kSkimage + "astronaut.png");  // 512 x 512
     ASSERT_FALSE(room.Empty());
     ASSERT_FALSE(person.Empty());
@@ -150,13 +179,14 @@ TEST_F(KeyerOnPhotos, SomeoneWhoComesInIsKeyedWithinASecond) {
     auto target = qvhost::HostFramebuffer::Create(kW, kH);
     for (int frame = 0; frame < 30; ++frame)
         ASSERT_TRUE(instance->ProcessFrame(input, target));
-    // In over 16 frames, then standing with the face at (left + 112, kH - kSide + 55).
     const int stop = kW - kSide - 20;
+    const Point chest{stop + 90, kH - kSide + 180};
+    ASSERT_LT(KeyAt(target.ReadFloat(), kW, kH, chest), 0.5f) << "keyed before anybody came in";
+    // In over 16 frames, then standing with the face at (left + 112, kH - kSide + 55).
     for (int step = 1; step <= 16; ++step) {
         ASSERT_TRUE(input.Upload(frameWithPersonAt(kW - (kW - stop) * step / 16)));
         ASSERT_TRUE(instance->ProcessFrame(input, target));
     }
-    const Point chest{stop + 90, kH - kSide + 180};
     int keyedAfter = -1;
     for (int frame = 0; frame < 60 && keyedAfter < 0; ++frame) {
         ASSERT_TRUE(instance->ProcessFrame(input, target));

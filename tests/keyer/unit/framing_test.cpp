@@ -187,6 +187,41 @@ TEST(Framer, WholePictureRunsTheWholeFrameEveryFrame) {
     }
 }
 
+struct WholeCase {
+    int width, height;
+    bool landscape;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
+
+class WholePictureView : public ::testing::TestWithParam<WholeCase> {};
+
+// The whole frame goes to the model that shows it largest, undistorted: the crop has the model's
+// shape in pixels, holds the picture, and touches it on two sides.
+TEST_P(WholePictureView, KeepsThePictureUndistortedInTheModelThatShowsItLargest) {
+    const WholeCase c = GetParam();
+    const keyer::WholeView view = keyer::WholePictureView(c.width, c.height);
+    EXPECT_EQ(view.landscapeModel, c.landscape);
+    const CropRect& r = view.crop;
+    const double cropW = (r.u1 - r.u0) * c.width, cropH = (r.v1 - r.v0) * c.height;
+    EXPECT_NEAR(cropW / cropH, c.landscape ? 256.0 / 144.0 : 1.0, 1e-4);
+    EXPECT_LE(r.u0, 0.0f);
+    EXPECT_LE(r.v0, 0.0f);
+    EXPECT_GE(r.u1, 1.0f);
+    EXPECT_GE(r.v1, 1.0f);
+    EXPECT_TRUE(r.u0 == 0.0f || r.v0 == 0.0f);
+    // Centred.
+    EXPECT_NEAR(r.u0 + r.u1, 1.0, 1e-5);
+    EXPECT_NEAR(r.v0 + r.v1, 1.0, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WholePictureView,
+                         ::testing::Values(WholeCase{1920, 1080, true}, WholeCase{2560, 1080, true},
+                                           WholeCase{640, 480, false}, WholeCase{1920, 1200, false},
+                                           WholeCase{1080, 1920, false}, WholeCase{512, 512, false}));
+
 TEST(PersonBoxDecode, ReadsBoxesAndRefusesNonsense) {
     const float found[4] = {0.25f, 0.1f, 0.5f, 0.2f};
     const PersonBox box = keyer::PersonBoxReader::Decode(found);
