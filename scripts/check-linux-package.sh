@@ -25,9 +25,10 @@ archive=dist/$name.tar.gz
 [ -f "$archive" ] || fail "$archive is missing"
 entries=$(tar -tzf "$archive" | sort | tr '\n' ' ')
 expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/editors/ $name/editors/kdenlive/ \
-$name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_vantor.xml \
-$name/editors/shotcut/ $name/editors/shotcut/quor_vantor/ $name/editors/shotcut/quor_vantor/meta.qml \
-$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ $name/obs/quor-vantor.so $name/quor_vantor.so "
+$name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_alpha.xml \
+$name/editors/kdenlive/frei0r_quor_vantor.xml $name/editors/shotcut/ $name/editors/shotcut/quor_alpha/ \
+$name/editors/shotcut/quor_alpha/meta.qml $name/editors/shotcut/quor_alpha/ui.qml $name/editors/shotcut/quor_vantor/ \
+$name/editors/shotcut/quor_vantor/meta.qml $name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ $name/obs/quor-vantor.so $name/quor_vantor.so "
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected \"$expected\""
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -69,8 +70,8 @@ FREI0R_PATH=$dir ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format
 cmp -s "$work/in-2.png" "$work/out-2.png" && fail "the unpacked filter left the frame unchanged"
 # The editors' files as the tree has them, and install-editors.sh in a made-up home, with a
 # made-up Shotcut filters folder.
-for f in kdenlive/frei0r_quor_vantor.xml kdenlive/category.txt kdenlive/add-to-category.sh \
-  shotcut/quor_vantor/meta.qml shotcut/quor_vantor/ui.qml; do
+for f in kdenlive/frei0r_quor_vantor.xml kdenlive/frei0r_quor_alpha.xml kdenlive/category.txt kdenlive/add-to-category.sh \
+  shotcut/quor_vantor/meta.qml shotcut/quor_vantor/ui.qml shotcut/quor_alpha/meta.qml shotcut/quor_alpha/ui.qml; do
   cmp -s "$dir/editors/$f" "packaging/editors/$f" || fail "editors/$f differs from packaging/editors/$f"
 done
 home=$work/home
