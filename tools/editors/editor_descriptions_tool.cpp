@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
         }
         std::string committed;
         if (!ReadFile(path, &committed) || committed != text) {
-            std::printf("stale: %s (run: qv-editor-descriptions write %s)\n", path.c_str(), dir.c_str());
+            std::printf("stale: %s (run: %s write %s)\n", path.c_str(), std::filesystem::path(argv[0]).filename().c_str(),
+                        dir.c_str());
             ++stale;
         }
     }
