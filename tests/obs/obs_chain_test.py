@@ -56,12 +56,13 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--first-filter", default="quor_alpha_filter")
     parser.add_argument("--picture", help="keep the recorded frame as this picture")
+    parser.add_argument("--size", type=int, default=SIZE, help="the scene's width and height")
     args = parser.parse_args()
     work = os.path.join(args.work, "chain")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     photo = os.path.join(work, "photo.png")
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", obs_filter_test.PHOTO, "-vf", "scale=%d:%d" % (SIZE, SIZE),
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", obs_filter_test.PHOTO, "-vf", "scale=%d:%d" % (args.size, args.size),
                     photo], check=True)
     room = obs_session.image_source("Room", photo, [])
     person = obs_session.image_source("Camera", photo, [
@@ -70,7 +71,7 @@ def main():
     ])
     sources = [room, person, obs_session.scene("Scene", [("Room", 0, 0), ("Camera", 0, 0)])]
     home = os.path.join(work, "home")
-    run = obs_session.record(home, args.plugin_dir, sources, SIZE, SIZE, record_seconds=3)
+    run = obs_session.record(home, args.plugin_dir, sources, args.size, args.size, record_seconds=3)
     print("OBS ran %.1f s (start, 3 s of recording, stop)" % run.seconds)
 
     failures = []
