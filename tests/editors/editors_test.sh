@@ -297,13 +297,26 @@ if [ -n "$alpha_plugin" ]; then
 pid=$!
 for _ in $(seq 60); do grep -q 'added filter "Quor Alpha"' appdata/shotcut-log.txt 2> /dev/null && break; sleep 1; done
 sleep 8
-# Pick the clip, so the window has the focus and the project a selection, then save.
-for spot in "933 454" "250 575"; do xdotool mousemove $spot click 1; sleep 2; done
+# Zoom the timeline to fit, pick the clip, show the Filters tab, pick the first filter (Quor
+# Alpha): its panel. Then save.
+for spot in "933 454" "250 575" "103 397" "108 165"; do xdotool mousemove $spot click 1; sleep 2; done
+xdotool mousemove 1200 780
+sleep 3
+ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -vf crop=340:240:262:130 -y panel.png
 xdotool key ctrl+s
 sleep 3
 stop $pid
 STEPS
   in_editor shotcut-chain bash steps.sh > /dev/null 2>&1
+  # Quor Alpha's panel (its script ran: an error leaves it empty), Grow showing "0.0 px".
+  reference=$source_dir/tests/editors/shotcut_alpha_panel.png
+  ssim=$(ffmpeg -hide_banner -i "$c/panel.png" -i "$reference" -lavfi ssim -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p')
+  if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
+    echo "ok   shotcut: Quor Alpha's panel shows its controls (SSIM $ssim against tests/editors/shotcut_alpha_panel.png)"
+  else
+    fail "shotcut: Quor Alpha's panel differs from tests/editors/shotcut_alpha_panel.png (SSIM ${ssim:-none}); its picture: $c/panel.png"
+  fi
+  [ -n "${QV_KEEP_ALPHA_PANEL:-}" ] && cp "$c/panel.png" "$QV_KEEP_ALPHA_PANEL"
   order=$(sed -n 's/.*name="mlt_service">\(frei0r.quor_[a-z]*\)<.*/\1/p' "$c/project.mlt" | tr '\n' ' ')
   if [ "$order" = "frei0r.quor_alpha frei0r.quor_vantor " ] && ! cmp -s "$c/project.mlt" "$c/as-written.mlt"; then
     echo "ok   shotcut: saved the chain, Quor Alpha before Quor Vantor"
