@@ -3,6 +3,7 @@
 // One filter's code drives any of them.
 #pragma once
 
+#include "controls/alpha_control_texts.h"
 #include "controls/control_groups.h"
 #include "controls/control_texts.h"
 
@@ -12,7 +13,7 @@ struct FilterKind {
     const char* id;       // OBS's id: scene collections name the filter by it
     const char* name;     // as OBS lists it
     const char* library;  // the plug-in's file name, beside the module
-    // README.md's groups and explanations of the plug-in's controls; null when it has none
+    // The docs' groups and explanations of the plug-in's controls; null when it has none
     // here (its controls are then listed flat, by the plug-in's own names).
     const qvcontrols::ControlGroup* groups;
     int groupCount;
@@ -23,7 +24,8 @@ struct FilterKind {
 inline constexpr FilterKind kQuorVantorFilter = {
     "quor_vantor_filter", "Quor Vantor", "QuorVantor.so",
     qvcontrols::kGroups, qvcontrols::kGroupCount, qvcontrols::kControlTexts, qvcontrols::kControlCount};
-inline constexpr FilterKind kQuorAlphaFilter = {"quor_alpha_filter", "Quor Alpha", "QuorAlpha.so",
-                                                nullptr, 0, nullptr, 0};
+inline constexpr FilterKind kQuorAlphaFilter = {
+    "quor_alpha_filter", "Quor Alpha", "QuorAlpha.so",
+    qvcontrols::kAlphaGroups, qvcontrols::kAlphaGroupCount, qvcontrols::kAlphaControlTexts, qvcontrols::kAlphaControlCount};
 
 }  // namespace qvobs

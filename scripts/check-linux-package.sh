@@ -27,9 +27,11 @@ archive=dist/$name.tar.gz
 [ -f "$archive" ] || fail "$archive is missing"
 entries=$(tar -tzf "$archive" | sort | tr '\n' ' ')
 expected="$name/ $name/LICENSE.txt $name/QuorVantor.so $name/README.txt $name/editors/ $name/editors/kdenlive/ \
-$name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_vantor.xml \
-$name/editors/shotcut/ $name/editors/shotcut/quor_vantor/ $name/editors/shotcut/quor_vantor/meta.qml \
-$name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ $name/obs/quor-vantor.so $name/quor_vantor.so \
+$name/editors/kdenlive/add-to-category.sh $name/editors/kdenlive/category.txt $name/editors/kdenlive/frei0r_quor_alpha.xml \
+$name/editors/kdenlive/frei0r_quor_vantor.xml $name/editors/shotcut/ $name/editors/shotcut/quor_alpha/ \
+$name/editors/shotcut/quor_alpha/meta.qml $name/editors/shotcut/quor_alpha/ui.qml $name/editors/shotcut/quor_vantor/ \
+$name/editors/shotcut/quor_vantor/meta.qml $name/editors/shotcut/quor_vantor/ui.qml $name/install-editors.sh $name/obs/ \
+$name/obs/quor-vantor.so $name/quor_vantor.so \
 $name/QuorAlpha.so $name/quor_alpha.so $name/LICENSE-MediaPipe.txt $name/NOTICE-MediaPipe.txt "
 expected=$(tr ' ' '\n' <<<"$expected" | sed '/^$/d' | sort | tr '\n' ' ')
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected \"$expected\""
@@ -91,8 +93,8 @@ FREI0R_PATH=$dir ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=25,format
 cmp -s "$work/out-2.png" "$work/chain-2.png" && fail "the unpacked quor_alpha.so left the frame unchanged"
 # The editors' files as the tree has them, and install-editors.sh in a made-up home, with a
 # made-up Shotcut filters folder.
-for f in kdenlive/frei0r_quor_vantor.xml kdenlive/category.txt kdenlive/add-to-category.sh \
-  shotcut/quor_vantor/meta.qml shotcut/quor_vantor/ui.qml; do
+for f in kdenlive/frei0r_quor_vantor.xml kdenlive/frei0r_quor_alpha.xml kdenlive/category.txt kdenlive/add-to-category.sh \
+  shotcut/quor_vantor/meta.qml shotcut/quor_vantor/ui.qml shotcut/quor_alpha/meta.qml shotcut/quor_alpha/ui.qml; do
   cmp -s "$dir/editors/$f" "packaging/editors/$f" || fail "editors/$f differs from packaging/editors/$f"
 done
 home=$work/home

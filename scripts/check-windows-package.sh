@@ -22,7 +22,7 @@ unzip -tq "$archive" >/dev/null || fail "$archive does not test sound (unzip -t)
 entries=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
 expected="LICENSE.txt QuorVantor.dll README.txt quor_vantor.dll QuorAlpha.dll quor_alpha.dll LICENSE-MediaPipe.txt NOTICE-MediaPipe.txt"
 if [ -d packaging/editors ]; then
-  expected="$expected $(cd packaging/editors && find kdenlive -maxdepth 1 -name '*.xml' -type f && find shotcut/quor_vantor -type f)"
+  expected="$expected $(cd packaging/editors && find kdenlive -maxdepth 1 -name '*.xml' -type f && find shotcut -type f)"
 fi
 expected=$(tr ' ' '\n' <<<"$expected" | sed '/^$/d' | sort | tr '\n' ' ')
 [ "$entries" = "$expected" ] || fail "$archive holds \"$entries\", expected exactly \"$expected\""

@@ -155,6 +155,17 @@ xvfb-run -a -s "-screen 0 1024x768x24" build/tools/live/qv-live --sample animate
   --frames 60 --window 880x400 --param Palette=Thermal --param Scope=Person --param Material=Sparks \
   --param Debris=1 --screenshot docs/live-window.png 2>/dev/null
 
+# --- README's OBS section: the chain made in OBS Studio itself ------------------------------
+# The photograph as an image source with Quor Alpha, then Quor Vantor (Scope "Person"), over the
+# untouched photograph as a second source below it: a frame of OBS's own recording (the OBS
+# chain test's scene, which also checks it against qv-render's chain).
+scripts/install-packages.sh obs-studio xvfb xauth
+cmake --build build -j"$(nproc)" --target quor-vantor QuorAlpha
+echo "make-docs: OBS Studio, Quor Alpha then Quor Vantor over the untouched photograph"
+/usr/bin/python3 tests/obs/obs_chain_test.py --plugin-dir build/obs-plugin/quor-vantor --qv-render build/tools/render/qv-render \
+  --work "$work/obs" --size 256 --picture "$work/obs-chain.png" > "$work/obs.log" 2>&1 || { cat "$work/obs.log" >&2; exit 1; }
+ff -i "$work/obs-chain.png" -q:v 8 docs/obs-chain.jpg
+
 total=$(cat docs/*.png docs/*.jpg | wc -c)
 echo "make-docs: $(ls docs/*.png docs/*.jpg | wc -l) pictures, $total bytes"
 if [ "$total" -gt 2200000 ]; then

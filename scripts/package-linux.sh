@@ -58,9 +58,9 @@ cp third_party/mediapipe_selfie_segmentation/README.md "$stage/$name/NOTICE-Medi
 mkdir "$stage/$name/obs"
 strip --strip-debug -o "$stage/$name/obs/quor-vantor.so" "$build/obs/quor-vantor.so"
 mkdir -p "$stage/$name/editors/kdenlive" "$stage/$name/editors/shotcut"
-cp packaging/editors/kdenlive/frei0r_quor_vantor.xml packaging/editors/kdenlive/category.txt \
+cp packaging/editors/kdenlive/frei0r_*.xml packaging/editors/kdenlive/category.txt \
   packaging/editors/kdenlive/add-to-category.sh "$stage/$name/editors/kdenlive/"
-cp -r packaging/editors/shotcut/quor_vantor "$stage/$name/editors/shotcut/"
+cp -r packaging/editors/shotcut/* "$stage/$name/editors/shotcut/"
 cp packaging/linux/install-editors.sh "$stage/$name/"
 find "$stage/$name" -type d -exec chmod 755 {} +
 find "$stage/$name" -type f -exec chmod 644 {} +

@@ -6,7 +6,7 @@
 # README.txt (the user README, packaging/windows/README.txt with the version filled in and
 # the part on the editors' description files kept or dropped, Windows line ends),
 # LICENSE.txt (the tree's LICENSE, Windows line ends) and, when packaging/editors/ exists,
-# the editors' descriptions of the filter: kdenlive/*.xml and the folder shotcut/quor_vantor/.
+# the editors' descriptions of the filters: kdenlive/*.xml and the folders shotcut/*/ (quor_vantor, quor_alpha).
 # The version is the CMake project version (project() in CMakeLists.txt). Installs zip when
 # missing. Prints the archive's path last.
 set -euo pipefail
@@ -34,7 +34,7 @@ editors=$root/packaging/editors
 if [ -d "$editors" ]; then
   mkdir -p "$stage/kdenlive" "$stage/shotcut"
   cp "$editors"/kdenlive/*.xml "$stage/kdenlive/"
-  cp -r "$editors/shotcut/quor_vantor" "$stage/shotcut/"
+  cp -r "$editors"/shotcut/* "$stage/shotcut/"
   readme_parts=(-e '/^@NO_EDITORS@$/,/^@END@$/d' -e '/^@EDITORS@$/d' -e '/^@END@$/d')
 else
   readme_parts=(-e '/^@EDITORS@$/,/^@END@$/d' -e '/^@NO_EDITORS@$/d' -e '/^@END@$/d')

@@ -15,12 +15,23 @@
 #   filter gets every control at the filter's default, the presets folder README.md's six looks,
 #   and its preset box lists them at once (opened, it must show a list: the region below it
 #   changes, SSIM under 0.9 against the closed box).
+# - Quor Alpha's files too (when its plug-in is given): Kdenlive parses its description with all
+#   7 parameters and no complaint, Shotcut lists it (rows of the same checks as Quor Vantor's).
+#   And the chain a user builds (a photo's clip with Quor Alpha first, then Quor Vantor with
+#   Scope "Person"), opened and saved by each editor.
 # - The saved projects, rendered by melt, give frames equal to qv-render's of the same clip and
-#   controls.
+#   controls (the chain: qv-render with QuorAlpha.so, then with QuorVantor.so on its frames).
 # Every editor run has its own HOME, TMPDIR and X display, and a time limit.
-#   editors_test.sh SOURCE_DIR FILTER_DIR QV_RENDER QV_FREI0R_FRAMES
+#   editors_test.sh SOURCE_DIR FILTER_DIR QV_RENDER QV_FREI0R_FRAMES [QUOR_ALPHA_SO QUOR_VANTOR_SO]
 set -uo pipefail
 source_dir=$(cd "$1" && pwd) filter_dir=$(cd "$2" && pwd) qv_render=$(realpath "$3") frames_tool=$(realpath "$4")
+alpha_plugin=${5:+$(realpath "$5")} vantor_plugin=${6:+$(realpath "$6")}
+photo=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
+if [ -n "$alpha_plugin" ] && [ ! -f "$photo" ]; then
+  echo "$photo is missing (python3-skimage; scripts/install-deps.sh installs it)"
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+fi
 for tool in kdenlive shotcut melt xvfb-run dbus-run-session dbus-send xdotool ffmpeg; do
   if ! command -v "$tool" > /dev/null; then
     echo "$tool is not installed (scripts/install-deps.sh installs it)"
@@ -49,6 +60,29 @@ ffmpeg -v error -f lavfi -i "testsrc2=size=${width}x${height}:rate=$fps,format=r
 # The same controls as MLT properties by index: Blur 10 of 12 as Shotcut keeps it, with six
 # digits (0.833333, which the filter takes for 9.999996).
 parameters='<property name="0">Night</property><property name="1">0.833333</property><property name="7">Motion</property><property name="11">1</property>'
+# The chain: a clip of the photo (a person), Quor Alpha at its defaults, then Quor Vantor with
+# Scope "Person" (its parameter 18); qv-render draws it as a host chains two effects.
+chain_parameters='<property name="18">Person</property>'
+if [ -n "$alpha_plugin" ]; then
+  mkdir -p "$work/people"
+  ffmpeg -v error -loop 1 -i "$photo" -vf "crop=512:341:0:40,scale=${width}:${height},format=rgba" -frames:v $frames \
+    -start_number 0 "$work/people/%04d.png" || exit 1
+  "$qv_render" --plugin "$alpha_plugin" --input "$work/people/%04d.png" --fps $fps --frames-dir "$work/keyed" \
+    --no-progress > "$work/render.log" 2>&1 || { cat "$work/render.log"; exit 1; }
+  "$qv_render" --plugin "$vantor_plugin" --input "$work/keyed/frame_%04d.png" --fps $fps --frames-dir "$work/chained" \
+    --no-progress --param Scope=Person > "$work/render.log" 2>&1 || { cat "$work/render.log"; exit 1; }
+  # Kdenlive lays every track over its black track: the chain over opaque black, as ffmpeg's
+  # overlay lays it.
+  mkdir -p "$work/chained-over-black"
+  ffmpeg -v error -f lavfi -i "color=black:size=${width}x${height}:rate=$fps,format=rgba" -framerate $fps -start_number 0 \
+    -i "$work/chained/frame_%04d.png" -filter_complex "[0][1]overlay=shortest=1:format=auto,format=rgba" -frames:v $frames \
+    -start_number 0 "$work/chained-over-black/frame_%04d.png" || exit 1
+fi
+# The filters whose files the editors get: MLT service, Kdenlive's parameter count, Shotcut's name
+# (Quor Vantor's project uses the first, the chain's both).
+filters="frei0r.quor_vantor 22 Quor Vantor"
+[ -n "$alpha_plugin" ] && filters="$filters
+frei0r.quor_alpha 7 Quor Alpha"
 
 source "$source_dir/tests/editors/editor_session.sh"
 
@@ -72,10 +106,12 @@ render_project() {
 # --- Kdenlive --------------------------------------------------------------------------------
 k=$work/kdenlive
 mkdir -p "$k/home/.local/share/kdenlive/effects"
-cp "$editors/kdenlive/frei0r_quor_vantor.xml" "$k/home/.local/share/kdenlive/effects/"
+while read -r service _; do
+  cp "$editors/kdenlive/frei0r_${service#frei0r.}.xml" "$k/home/.local/share/kdenlive/effects/"
+done <<< "$filters"
 sed -e "s|@ROOT@|$k|" -e "s|@CLIP@|$work/clip/%04d.png|" -e "s|@PARAMETERS@|$parameters|" \
   "$source_dir/tests/editors/project.kdenlive.in" > "$k/project.kdenlive"
-cat > "$k/steps.sh" << 'STEPS'
+cat > "$work/kdenlive-steps.sh" << 'STEPS'
 QT_LOGGING_RULES="default.debug=true" kdenlive "$PWD/project.kdenlive" > kdenlive.log 2>&1 &
 pid=$!
 for _ in $(seq 90); do grep -q 'END parsing of  "frei0r.quor_vantor"' kdenlive.log && break; sleep 1; done
@@ -89,19 +125,26 @@ for _ in $(seq 20); do [ "$(stat -c %Y.%s project.kdenlive)" != "$before" ] && b
 sleep 1
 stop $pid
 STEPS
-in_editor kdenlive dbus-run-session bash steps.sh > /dev/null 2>&1
-log=$k/kdenlive.log
-if grep -q 'END parsing of  "frei0r.quor_vantor" . Number of found parameters 22$' "$log" &&
-  grep -q 'XML parsing of  "frei0r.quor_vantor" . found 22 parameters$' "$log"; then
-  echo "ok   kdenlive: the description parsed with 22 parameters"
-else
-  fail "kdenlive: no line of the description parsed with 22 parameters"
-  grep -i -e "quor_vantor" "$log" | head -20
-fi
-bad=$(grep -e "Unknown type" -e "Failed to parse.*quor_vantor" -e 'plugin not available: "frei0r.quor_vantor"' \
-  -e "Missing effect" -e "will be removed from project" "$log")
-[ -z "$bad" ] && echo "ok   kdenlive: no unknown type, parse failure or missing effect" ||
-  fail "kdenlive: $bad"
+# kdenlive_parsed NAME LOG FILTERS: Kdenlive parsed each filter's description (it does so for
+# the effects of the project it opens) with all its parameters, and complained of nothing.
+kdenlive_parsed() {
+  local name=$1 log=$2 service count bad
+  while read -r service count _; do
+    if grep -q "END parsing of  \"$service\" . Number of found parameters $count\$" "$log" &&
+      grep -q "XML parsing of  \"$service\" . found $count parameters\$" "$log"; then
+      echo "ok   $name: the description of $service parsed with $count parameters"
+    else
+      fail "$name: no line of the description of $service parsed with $count parameters"
+      grep -i -e "${service#frei0r.}" "$log" | head -20
+    fi
+    bad=$(grep -e "Failed to parse.*${service#frei0r.}" -e "plugin not available: \"$service\"" "$log")
+    [ -z "$bad" ] && echo "ok   $name: no parse failure or unavailable plug-in for $service" || fail "$name: $bad"
+  done <<< "$3"
+  bad=$(grep -e "Unknown type" -e "Missing effect" -e "will be removed from project" "$log")
+  [ -z "$bad" ] && echo "ok   $name: no unknown type or missing effect" || fail "$name: $bad"
+}
+in_editor kdenlive dbus-run-session bash ../kdenlive-steps.sh > /dev/null 2>&1
+kdenlive_parsed kdenlive "$k/kdenlive.log" "$(head -1 <<< "$filters")"
 saved=$(grep -c '<property name="\([0-9]\|1[0-9]\|2[01]\)">' "$k/project.kdenlive")
 if grep -q 'name="kdenlive_id">frei0r.quor_vantor<' "$k/project.kdenlive" && [ "$saved" -eq 22 ]; then
   echo "ok   kdenlive: saved the project with all 22 parameters by index"
@@ -109,6 +152,26 @@ if grep -q 'name="kdenlive_id">frei0r.quor_vantor<' "$k/project.kdenlive" && [ "
 else
   fail "kdenlive: the project it saved holds $saved of 22 parameters"
   cat "$k/save.log"
+fi
+
+# The chain in Kdenlive: opened, saved, rendered.
+if [ -n "$alpha_plugin" ]; then
+  c=$work/kdenlive-chain
+  mkdir -p "$c/home/.local/share/kdenlive"
+  cp -r "$k/home/.local/share/kdenlive/effects" "$c/home/.local/share/kdenlive/"
+  sed -e "s|@ROOT@|$c|" -e "s|@CLIP@|$work/people/%04d.png|" -e "s|@PARAMETERS@|$chain_parameters|" -e "s|@ALPHA_PARAMETERS@||" \
+    "$source_dir/tests/editors/chain.kdenlive.in" > "$c/project.kdenlive"
+  in_editor kdenlive-chain dbus-run-session bash ../kdenlive-steps.sh > /dev/null 2>&1
+  kdenlive_parsed kdenlive-chain "$c/kdenlive.log" "$filters"
+  order=$(sed -n 's/.*name="kdenlive_id">\(frei0r.quor_[a-z]*\)<.*/\1/p' "$c/project.kdenlive" | tr '\n' ' ')
+  if [ "$order" = "frei0r.quor_alpha frei0r.quor_vantor " ] && ! cmp -s "$c/project.kdenlive" <(
+    sed -e "s|@ROOT@|$c|" -e "s|@CLIP@|$work/people/%04d.png|" -e "s|@PARAMETERS@|$chain_parameters|" -e "s|@ALPHA_PARAMETERS@||" \
+      "$source_dir/tests/editors/chain.kdenlive.in"); then
+    echo "ok   kdenlive: saved the chain, Quor Alpha before Quor Vantor"
+    render_project kdenlive-chain "$c/project.kdenlive" chained-over-black
+  else
+    fail "kdenlive: the chain's project was not saved with both filters in order (\"$order\")"
+  fi
 fi
 
 # --- Shotcut ---------------------------------------------------------------------------------
@@ -122,7 +185,7 @@ cp "$(command -v shotcut)" "$prefix/bin/"
 for entry in /usr/share/shotcut/*; do [ "${entry##*/}" = qml ] || ln -s "$entry" "$prefix/share/shotcut/"; done
 for entry in /usr/share/shotcut/qml/*; do [ "${entry##*/}" = filters ] || ln -s "$entry" "$prefix/share/shotcut/qml/"; done
 ln -s /usr/share/shotcut/qml/filters/* "$prefix/share/shotcut/qml/filters/"
-cp -r "$editors/shotcut/quor_vantor" "$prefix/share/shotcut/qml/filters/"
+while read -r service _; do cp -r "$editors/shotcut/${service#frei0r.}" "$prefix/share/shotcut/qml/filters/"; done <<< "$filters"
 sed -e "s|@CLIP@|$work/clip/%04d.png|" -e "s|@PARAMETERS@|$parameters|" \
   "$source_dir/tests/editors/project.shotcut.mlt.in" > "$s/project.mlt"
 export SHOTCUT=$prefix/bin/shotcut
@@ -141,12 +204,14 @@ sleep 3
 stop $pid
 STEPS
 in_editor shotcut bash steps.sh > /dev/null 2>&1
-if grep -q 'added filter "Quor Vantor"' "$s/appdata/shotcut-log.txt" 2> /dev/null; then
-  echo "ok   shotcut: lists the filter"
-else
-  fail "shotcut: does not list the filter"
-  grep -i quor "$s/appdata/shotcut-log.txt" 2> /dev/null | head
-fi
+while read -r _ _ name; do
+  if grep -q "added filter \"$name\"" "$s/appdata/shotcut-log.txt" 2> /dev/null; then
+    echo "ok   shotcut: lists the filter \"$name\""
+  else
+    fail "shotcut: does not list the filter \"$name\""
+    grep -i quor "$s/appdata/shotcut-log.txt" 2> /dev/null | head
+  fi
+done <<< "$filters"
 ssim=$(ffmpeg -hide_banner -i "$s/panel.png" -i "$source_dir/tests/editors/shotcut_panel.png" -lavfi ssim -f null - 2>&1 |
   sed -n 's/.*All:\([0-9.]*\).*/\1/p')
 if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
@@ -218,6 +283,47 @@ if [ "$saved" -eq 22 ]; then
   render_project shotcut-new "$n/project.mlt" defaults
 else
   fail "shotcut: the filter it added holds $saved of 22 parameters"
+fi
+
+# The chain in Shotcut: opened, saved (Ctrl+S), rendered.
+if [ -n "$alpha_plugin" ]; then
+  c=$work/shotcut-chain
+  mkdir -p "$c"
+  sed -e "s|@CLIP@|$work/people/%04d.png|" -e "s|@PARAMETERS@|$chain_parameters|" -e "s|@ALPHA_PARAMETERS@||" \
+    "$source_dir/tests/editors/chain.shotcut.mlt.in" > "$c/project.mlt"
+  cp "$c/project.mlt" "$c/as-written.mlt"
+  cat > "$c/steps.sh" << 'STEPS'
+"$SHOTCUT" --appdata "$PWD/appdata" --noupgrade "$PWD/project.mlt" > shotcut.log 2>&1 &
+pid=$!
+for _ in $(seq 60); do grep -q 'added filter "Quor Alpha"' appdata/shotcut-log.txt 2> /dev/null && break; sleep 1; done
+sleep 8
+# Zoom the timeline to fit, pick the clip, show the Filters tab, pick the first filter (Quor
+# Alpha): its panel. Then save.
+for spot in "933 454" "250 575" "103 397" "108 165"; do xdotool mousemove $spot click 1; sleep 2; done
+xdotool mousemove 1200 780
+sleep 3
+ffmpeg -v error -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 -vf crop=340:240:262:130 -y panel.png
+xdotool key ctrl+s
+sleep 3
+stop $pid
+STEPS
+  in_editor shotcut-chain bash steps.sh > /dev/null 2>&1
+  # Quor Alpha's panel (its script ran: an error leaves it empty), Grow showing "0.0 px".
+  reference=$source_dir/tests/editors/shotcut_alpha_panel.png
+  ssim=$(ffmpeg -hide_banner -i "$c/panel.png" -i "$reference" -lavfi ssim -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p')
+  if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
+    echo "ok   shotcut: Quor Alpha's panel shows its controls (SSIM $ssim against tests/editors/shotcut_alpha_panel.png)"
+  else
+    fail "shotcut: Quor Alpha's panel differs from tests/editors/shotcut_alpha_panel.png (SSIM ${ssim:-none}); its picture: $c/panel.png"
+  fi
+  [ -n "${QV_KEEP_ALPHA_PANEL:-}" ] && cp "$c/panel.png" "$QV_KEEP_ALPHA_PANEL"
+  order=$(sed -n 's/.*name="mlt_service">\(frei0r.quor_[a-z]*\)<.*/\1/p' "$c/project.mlt" | tr '\n' ' ')
+  if [ "$order" = "frei0r.quor_alpha frei0r.quor_vantor " ] && ! cmp -s "$c/project.mlt" "$c/as-written.mlt"; then
+    echo "ok   shotcut: saved the chain, Quor Alpha before Quor Vantor"
+    render_project shotcut-chain "$c/project.mlt" chained
+  else
+    fail "shotcut: the chain's project was not saved with both filters in order (\"$order\")"
+  fi
 fi
 
 [ $failures -eq 0 ] && echo passed || echo "$failures FAILED"

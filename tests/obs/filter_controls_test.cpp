@@ -5,7 +5,9 @@
 // plug-in reports them; stored settings turn into the values the plug-in is sent (options by
 // element name, sliders clamped, unknown names and non-numbers falling back to the default);
 // and a group list that does not match the plug-in leaves the controls listed flat with the
-// reason. Uses OBS's own settings and properties objects (libobs).
+// reason. Quor Alpha's controls (QuorAlpha.so, when built) are in docs/quor-alpha.md's groups
+// with its explanations, none listed flat. Uses OBS's own settings and properties objects
+// (libobs).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -158,5 +160,34 @@ TEST_F(ObsControlsTest, GroupsThatDoNotMatchThePluginListTheControlsFlat) {
         for (const auto& control : controls) EXPECT_EQ(control.group, -1) << control.key;
     }
 }
+
+#ifdef QV_ALPHA_PLUGIN_PATH
+TEST(ObsAlphaControlsTest, EveryControlInTheDocsGroupsWithItsExplanation) {
+    qvhost::PluginLibrary plugin;
+    std::string error;
+    ASSERT_TRUE(plugin.Load(QV_ALPHA_PLUGIN_PATH, nullptr, &error)) << error;
+    const auto parameters = plugin.Parameters();
+    std::string problem;
+    const auto controls = qvobs::BuildControls(parameters, qvobs::kQuorAlphaFilter, &problem);
+    EXPECT_EQ(problem, "") << "the module would list Quor Alpha's controls flat";
+    ASSERT_EQ(controls.size(), parameters.size());
+    struct Case {
+        const char* key;
+        const char* group;
+    };
+    for (const Case& c : {Case{"Output", "The key"}, Case{"Grow", "The key"}, Case{"Invert", "The key"},
+                          Case{"Steadiness", "Following the people"}, Case{"Framing", "Following the people"}}) {
+        bool found = false;
+        for (const auto& control : controls) {
+            if (control.key != c.key) continue;
+            found = true;
+            ASSERT_GE(control.group, 0) << c.key;
+            EXPECT_STREQ(qvobs::kQuorAlphaFilter.groups[control.group].title, c.group) << c.key;
+            EXPECT_FALSE(control.explanation.empty()) << c.key;
+        }
+        EXPECT_TRUE(found) << "no control " << c.key;
+    }
+}
+#endif
 
 }  // namespace

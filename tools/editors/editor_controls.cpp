@@ -59,8 +59,14 @@ int FindControl(const std::vector<qvfrei0r::Control>& controls, const std::strin
 
 std::string NumberText(double value) { return Fixed(value, 6); }
 
-bool GroupNamedAfterItsControl(int group) {
-    const ControlGroup& g = kGroups[group];
+const EditorFilter* FindEditorFilter(const std::string& filterName) {
+    for (const EditorFilter& f : kEditorFilters)
+        if (filterName == f.filterName) return &f;
+    return nullptr;
+}
+
+bool GroupNamedAfterItsControl(const EditorFilter& filter, int group) {
+    const ControlGroup& g = filter.groups[group];
     return g.controls[0] != nullptr && g.controls[1] == nullptr && std::strcmp(g.controls[0], g.title) == 0;
 }
 
@@ -87,16 +93,21 @@ std::string Frei0rValueText(const qvfrei0r::Control& control, float value) {
     return Fixed(exact, 17);
 }
 
-bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, EditorModel* model, std::string* error) {
+bool BuildEditorModel(const EditorFilter& filter, const std::vector<qvfrei0r::Control>& filterControls,
+                      EditorModel* model, std::string* error) {
+    model->filter = &filter;
     model->controls.clear();
     model->looks.clear();
+    const ControlGroup* groups = filter.groups;
+    const std::vector<ControlUnit> units(filter.units, filter.units + filter.unitCount);
+    const std::vector<ControlTip> tips(filter.tips, filter.tips + filter.tipCount);
     std::vector<int> groupOf(filterControls.size(), -1);
-    for (size_t g = 0; g < sizeof kGroups / sizeof kGroups[0]; ++g) {
-        for (const char* name : kGroups[g].controls) {
+    for (int g = 0; g < filter.groupCount; ++g) {
+        for (const char* name : groups[g].controls) {
             if (name == nullptr) break;
             const int i = FindControl(filterControls, name);
             if (i < 0) {
-                *error = std::string("group \"") + kGroups[g].title + "\" names \"" + name + "\", which the filter lacks";
+                *error = std::string("group \"") + groups[g].title + "\" names \"" + name + "\", which the filter lacks";
                 return false;
             }
             if (groupOf[i] >= 0) {
@@ -106,14 +117,14 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
             groupOf[i] = static_cast<int>(g);
         }
     }
-    for (const ControlUnit& u : kUnits) {
+    for (const ControlUnit& u : units) {
         const int i = FindControl(filterControls, u.control);
         if (i < 0 || filterControls[i].IsOption()) {
             *error = std::string("the unit \"") + u.unit + "\" is for \"" + u.control + "\", which is no slider of the filter";
             return false;
         }
     }
-    for (const ControlTip& t : kTips) {
+    for (const ControlTip& t : tips) {
         if (FindControl(filterControls, t.control) < 0) {
             *error = std::string("a tip is for \"") + t.control + "\", which the filter lacks";
             return false;
@@ -122,7 +133,7 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
     for (size_t i = 0; i < filterControls.size(); ++i) {
         const qvfrei0r::Control& f = filterControls[i];
         if (groupOf[i] < 0) {
-            *error = std::string("\"") + f.name + "\" is in no group of editor_extras.h";
+            *error = std::string("\"") + f.name + "\" is in no group of " + filter.filterName + " in editor_extras.h";
             return false;
         }
         EditorControl c;
@@ -130,9 +141,9 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
         c.name = f.name;
         c.identifier = Identifier(f.name);
         c.explanation = f.explanation;
-        for (const ControlTip& t : kTips)
+        for (const ControlTip& t : tips)
             if (c.name == t.control) c.explanation = t.tip;
-        for (const ControlUnit& u : kUnits)
+        for (const ControlUnit& u : units)
             if (c.name == u.control) c.unit = u.unit;
         c.option = f.IsOption();
         c.group = groupOf[i];
@@ -146,10 +157,10 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
         } else {
             c.min = f.info.min;
             c.max = f.info.max;
-            // Kdenlive shows a value as value x factor, with no offset: ranges start at 0.
-            if (c.min != 0 || !(c.max > c.min)) {
+            // Kdenlive shows a value as value x factor + offset: the range must run upwards.
+            if (!(c.max > c.min)) {
                 *error = std::string("slider \"") + f.name + "\" has the range " + NumberText(c.min) + " to " +
-                         NumberText(c.max) + "; the editors' files need one from 0 up";
+                         NumberText(c.max) + "; the editors' files need one running upwards";
                 return false;
             }
             c.decimals = c.max - c.min >= 10 ? 1 : 2;
@@ -158,7 +169,8 @@ bool BuildEditorModel(const std::vector<qvfrei0r::Control>& filterControls, Edit
         }
         model->controls.push_back(c);
     }
-    for (const Look& look : kLooks) {
+    for (int k = 0; k < filter.lookCount; ++k) {
+        const Look& look = filter.looks[k];
         EditorLook l;
         l.name = look.name;
         for (const EditorControl& c : model->controls)

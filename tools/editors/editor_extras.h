@@ -1,9 +1,11 @@
-// What the editors' description files need beyond the filter's own control list (names, kinds,
-// ranges, defaults, elements and explanations come from the filter itself): how README.md
-// groups the controls, its looks to start from, and the words the editors list the effect by.
-// Everything editor-specific lives here, so that a changed control touches one place.
+// What the editors' description files need beyond a filter's own control list (names, kinds,
+// ranges, defaults, elements and explanations come from the filter itself): how the docs group
+// the controls, the looks to start from, and the words the editors list the effect by, for each
+// filter of the family (kEditorFilters, at the end). Everything editor-specific lives here, so
+// that a changed control touches one place.
 #pragma once
 
+#include "controls/alpha_control_texts.h"
 #include "controls/control_groups.h"
 
 namespace qveditors {
@@ -77,5 +79,46 @@ inline constexpr const char* kKdenliveCategory = "Stylize";
 
 // Shotcut: the words its filter search finds the effect by.
 inline constexpr const char* kShotcutKeywords = "thermal heat infrared false colour false color performer dancer keyed";
+
+// Quor Alpha: the docs' groups (docs/quor-alpha.md), no units, tips or looks of its own.
+using qvcontrols::kAlphaGroups;
+inline constexpr ControlUnit kAlphaUnits[] = {
+    {"Grow", "px"},  // in pixels of a 1080-line picture
+};
+inline constexpr const char* kAlphaDescription =
+    "Keys the people in the picture into its alpha with a person network, no green screen needed: "
+    "the people stay, the background turns transparent. Put Quor Vantor after it with Scope "
+    "\"Person\" for a thermal performer, and the clip on a track above another.";
+
+// One filter of the family as the editors see it: the filter's frei0r name (what
+// qvfrei0r::ThisFilter() says) picks it.
+struct EditorFilter {
+    const char* filterName;   // frei0r's name, "Quor Vantor"
+    const char* folder;       // the files' names: kdenlive/frei0r_<folder>.xml, shotcut/<folder>/
+    const char* service;      // MLT's
+    const char* author;
+    const char* description;
+    const ControlGroup* groups;
+    int groupCount;
+    const ControlUnit* units;
+    int unitCount;
+    const ControlTip* tips;
+    int tipCount;
+    const Look* looks;
+    int lookCount;
+    const char* kdenliveCategory;  // the group of Kdenlive's effect list it joins
+    const char* shotcutKeywords;   // the words Shotcut's filter search finds it by
+};
+
+template <typename T, int N>
+constexpr int CountOf(const T (&)[N]) { return N; }
+
+inline constexpr EditorFilter kEditorFilters[] = {
+    {kEffectName, "quor_vantor", kService, kAuthor, kDescription, kGroups, CountOf(kGroups), kUnits, CountOf(kUnits),
+     kTips, CountOf(kTips), kLooks, CountOf(kLooks), kKdenliveCategory, kShotcutKeywords},
+    {"Quor Alpha", "quor_alpha", "frei0r.quor_alpha", kAuthor, kAlphaDescription, kAlphaGroups, CountOf(kAlphaGroups),
+     kAlphaUnits, CountOf(kAlphaUnits), nullptr, 0, nullptr, 0, "Alpha, Mask and Keying",
+     "key keyer keying person people background remove background matte mask alpha cut out segmentation"},
+};
 
 }  // namespace qveditors

@@ -11,10 +11,11 @@ std::string KdenliveEffectXml(const EditorModel& model) {
     x += "<!DOCTYPE kpartgui>\n";
     x += "<!-- Made by qv-editor-descriptions from the filter's own controls: do not edit. -->\n";
     // The id equal to the tag replaces the entry Kdenlive would make from the filter itself.
-    x += "<effect LC_NUMERIC=\"C\" tag=\"" + XmlEscaped(kService) + "\" id=\"" + XmlEscaped(kService) + "\">\n";
-    x += "    <name>" + XmlEscaped(kEffectName) + "</name>\n";
-    x += "    <description>" + XmlEscaped(kDescription) + "</description>\n";
-    x += "    <author>" + XmlEscaped(kAuthor) + "</author>\n";
+    const EditorFilter& f = *model.filter;
+    x += "<effect LC_NUMERIC=\"C\" tag=\"" + XmlEscaped(f.service) + "\" id=\"" + XmlEscaped(f.service) + "\">\n";
+    x += "    <name>" + XmlEscaped(f.filterName) + "</name>\n";
+    x += "    <description>" + XmlEscaped(f.description) + "</description>\n";
+    x += "    <author>" + XmlEscaped(f.author) + "</author>\n";
     for (const EditorControl& c : model.controls) {
         const std::string name = std::to_string(c.index);
         if (c.option) {
@@ -27,9 +28,10 @@ std::string KdenliveEffectXml(const EditorModel& model) {
                  "\" paramlist=\"" + XmlEscaped(list) + "\">\n";
             x += "        <paramlistdisplay>" + XmlEscaped(display) + "</paramlistdisplay>\n";
         } else {
-            // Kdenlive shows the MLT value times `factor`; `default` is the MLT value.
+            // Kdenlive shows the MLT value times `factor` plus `offset`; `default` is the MLT value.
             x += "    <parameter type=\"animated\" name=\"" + name + "\" default=\"" + c.defaultValue + "\" min=\"" +
                  NumberText(c.min) + "\" max=\"" + NumberText(c.max) + "\" factor=\"" + NumberText(c.max - c.min) +
+                 (c.min != 0 ? "\" offset=\"" + NumberText(c.min) : std::string()) +
                  "\" decimals=\"" + std::to_string(c.decimals) + "\"" +
                  (c.unit.empty() ? "" : " suffix=\"" + XmlEscaped(" " + c.unit) + "\"") + ">\n";
         }

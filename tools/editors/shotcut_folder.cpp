@@ -25,6 +25,20 @@ std::string ListOf(const std::vector<std::string>& items) {
 }
 
 
+// A slider's value (QML expression `shown`) as the MLT value in [0, 1], and back.
+std::string Offset(const EditorControl& c) {
+    return c.min < 0 ? " + " + NumberText(-c.min) : " - " + NumberText(c.min);
+}
+std::string ToMlt(const EditorControl& c, const std::string& shown) {
+    const std::string range = NumberText(c.max - c.min);
+    return c.min == 0 ? shown + " / " + range : "(" + shown + Offset(c) + ") / " + range;
+}
+std::string FromMlt(const EditorControl& c, const std::string& mlt) {
+    const std::string range = NumberText(c.max - c.min);
+    if (c.min == 0) return mlt + " * " + range;
+    return mlt + " * " + range + (c.min < 0 ? " - " + NumberText(-c.min) : " + " + NumberText(c.min));
+}
+
 std::string Indented(const std::string& text, int spaces) {
     const std::string pad(static_cast<size_t>(spaces), ' ');
     std::string out;
@@ -40,19 +54,19 @@ std::string Indented(const std::string& text, int spaces) {
 }
 
 std::string SliderRows(const EditorControl& c) {
-    const std::string id = c.identifier, p = Param(c), scale = NumberText(c.max);
+    const std::string id = c.identifier, p = Param(c);
     std::string q;
     q += "Label {\n    text: qsTr(" + QmlString(c.name) + ")\n    Layout.alignment: Qt.AlignRight\n\n";
     q += "    Shotcut.HoverTip {\n        text: qsTr(" + QmlString(c.explanation) + ")\n    }\n}\n\n";
     q += "Shotcut.SliderSpinner {\n    id: " + id + "Slider\n\n";
-    q += "    minimumValue: " + NumberText(c.min) + "\n    maximumValue: " + scale + "\n";
+    q += "    minimumValue: " + NumberText(c.min) + "\n    maximumValue: " + NumberText(c.max) + "\n";
     q += "    stepSize: " + std::string(c.decimals == 1 ? "0.1" : "0.01") + "\n    decimals: " + std::to_string(c.decimals) + "\n";
     if (!c.unit.empty()) q += "    suffix: ' " + c.unit + "'\n";
-    q += "    onValueChanged: updateFilter(" + p + ", value / " + scale + ", " + id + "Keyframes, getPosition())\n}\n\n";
+    q += "    onValueChanged: updateFilter(" + p + ", " + ToMlt(c, "value") + ", " + id + "Keyframes, getPosition())\n}\n\n";
     q += "Shotcut.UndoButton {\n    onClicked: " + id + "Slider.value = " + c.defaultShown + "\n}\n\n";
     q += "Shotcut.KeyframesButton {\n    id: " + id + "Keyframes\n\n";
-    q += "    onToggled: {\n        enableControls(true);\n        toggleKeyframes(checked, " + p + ", " + id +
-         "Slider.value / " + scale + ");\n    }\n}\n\n";
+    q += "    onToggled: {\n        enableControls(true);\n        toggleKeyframes(checked, " + p + ", " +
+         ToMlt(c, id + "Slider.value") + ");\n    }\n}\n\n";
     return q;
 }
 
@@ -84,12 +98,16 @@ std::string ShotcutMetaQml(const EditorModel& model) {
                       QmlString(c.name) + ")\n                property: " + index +
                       "\n                isCurve: true\n                minimum: 0\n                maximum: 1\n            }";
     }
+    const EditorFilter& f = *model.filter;
+    std::string lowerName = f.filterName;
+    for (char& ch : lowerName) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     std::string q = kHeader;
     q += "import QtQuick 2.0\nimport org.shotcut.qml 1.0\n\n";
     q += "Metadata {\n    type: Metadata.Filter\n";
-    q += "    name: qsTr(" + QmlString(kEffectName) + ")\n";
-    q += "    keywords: qsTr(" + QmlString(kShotcutKeywords) + ", 'search keywords for the Quor Vantor video filter') + ' quor vantor'\n";
-    q += "    mlt_service: " + QmlString(kService) + "\n";
+    q += "    name: qsTr(" + QmlString(f.filterName) + ")\n";
+    q += "    keywords: qsTr(" + QmlString(f.shotcutKeywords) + ", 'search keywords for the " + f.filterName +
+         " video filter') + ' " + lowerName + "'\n";
+    q += "    mlt_service: " + QmlString(f.service) + "\n";
     q += "    qml: 'ui.qml'\n\n";
     q += "    keyframes {\n        allowAnimateIn: true\n        allowAnimateOut: true\n";
     q += "        simpleProperties: " + ListOf(simple) + "\n";
@@ -112,11 +130,11 @@ std::string ShotcutUiQml(const EditorModel& model) {
             sliders.push_back(p);
             sliderDefaults.push_back(c.defaultValue);
             enables.push_back(id + "Slider.enabled");
-            const std::string scale = NumberText(c.max);
-            setControls += "        " + id + "Slider.value = shown(sliderValue(" + p + ", " + std::to_string(c.index) +
-                           ", position) * " + scale + ", " + std::to_string(c.decimals) + ");\n";
+            setControls += "        " + id + "Slider.value = shown(" +
+                           FromMlt(c, "sliderValue(" + p + ", " + std::to_string(c.index) + ", position)") + ", " +
+                           std::to_string(c.decimals) + ");\n";
             setControls += "        " + id + "Keyframes.checked = keyframed(" + p + ");\n";
-            updateSimple += "        updateFilter(" + p + ", " + id + "Slider.value / " + scale + ", " + id + "Keyframes, null);\n";
+            updateSimple += "        updateFilter(" + p + ", " + ToMlt(c, id + "Slider.value") + ", " + id + "Keyframes, null);\n";
         }
     }
     for (const EditorLook& l : model.looks) {
@@ -129,8 +147,8 @@ std::string ShotcutUiQml(const EditorModel& model) {
     for (const EditorControl& c : model.controls) {
         if (c.group != group) {
             group = c.group;
-            if (!GroupNamedAfterItsControl(group))
-                rows += "Label {\n    text: qsTr(" + QmlString(kGroups[group].title) +
+            if (!GroupNamedAfterItsControl(*model.filter, group))
+                rows += "Label {\n    text: qsTr(" + QmlString(model.filter->groups[group].title) +
                     ")\n    font.bold: true\n    topPadding: 8\n    Layout.columnSpan: 4\n}\n\n";
         }
         rows += c.option ? OptionRows(c) : SliderRows(c);

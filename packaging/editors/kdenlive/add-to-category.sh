@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Prints Kdenlive's effect groups (its kdenliveeffectscategory.rc) with Quor Vantor in the group
-# category.txt names, so that the effect is listed there rather than under "Misc". Kdenlive reads
-# the first such file it finds, the user's before its own: install-editors.sh writes the result to
-# ~/.local/share/kdenlive/kdenliveeffectscategory.rc.
+# Prints Kdenlive's effect groups (its kdenliveeffectscategory.rc) with each of our effects in the
+# group category.txt names for it (one line per effect: "<MLT service> <group>", Quor Vantor in
+# "Stylize", Quor Alpha in "Alpha, Mask and Keying"), so that they are listed there rather than
+# under "Misc". Kdenlive reads the first such file it finds, the user's before its own:
+# install-editors.sh writes the result to ~/.local/share/kdenlive/kdenliveeffectscategory.rc.
 #   add-to-category.sh /usr/share/kdenlive/kdenliveeffectscategory.rc > OUT
-#   add-to-category.sh --remove RC > OUT   (the list without it again)
+#   add-to-category.sh --remove RC > OUT   (the list without them again)
 set -euo pipefail
-group=$(cat "$(dirname "$0")/category.txt")
+remove=false
 if [ "$1" = --remove ]; then
-  group=""
+  remove=true
   shift
 fi
-id=frei0r.quor_vantor
-awk -v group="$group" -v id="$id" '
+awk -v remove=$remove '
   function flush() { if (held != "") print held; held = "" }
+  # category.txt first: the effects and their groups.
+  FNR == NR { n++; id[n] = substr($0, 1, index($0, " ") - 1); group[n] = substr($0, index($0, " ") + 1); next }
   {
     line = $0
-    # Out of every list first: the file may already hold it.
-    while ((i = index(line, id ",")) > 0) line = substr(line, 1, i - 1) substr(line, i + length(id) + 1)
-    while ((i = index(line, "," id "\"")) > 0) line = substr(line, 1, i - 1) substr(line, i + length(id) + 1)
+    # Out of every list first: the file may already hold them.
+    for (e = 1; e <= n; e++) {
+      while ((i = index(line, id[e] ",")) > 0) line = substr(line, 1, i - 1) substr(line, i + length(id[e]) + 1)
+      while ((i = index(line, "," id[e] "\"")) > 0) line = substr(line, 1, i - 1) substr(line, i + length(id[e]) + 1)
+    }
   }
   line ~ /<group list="/ { flush(); held = line; next }
-  group != "" && line ~ "<text>" group "</text>" && held != "" { sub(/list="/, "list=\"" id ",", held); found = 1 }
+  held != "" {
+    for (e = 1; e <= n; e++)
+      if (remove != "true" && index(line, "<text>" group[e] "</text>") > 0) { sub(/list="/, "list=\"" id[e] ",", held); found[e] = 1 }
+  }
   { flush(); print line }
-  END { flush(); if (group != "" && !found) { print "add-to-category: no group \"" group "\"" > "/dev/stderr"; exit 1 } }
-' "$1"
+  END {
+    flush()
+    for (e = 1; e <= n; e++)
+      if (remove != "true" && !found[e]) { print "add-to-category: no group \"" group[e] "\"" > "/dev/stderr"; failed = 1 }
+    exit failed
+  }
+' "$(dirname "$0")/category.txt" "$1"
