@@ -212,7 +212,10 @@ while read -r _ _ name; do
     grep -i quor "$s/appdata/shotcut-log.txt" 2> /dev/null | head
   fi
 done <<< "$filters"
-ssim=$(ffmpeg -hide_banner -i "$s/panel.png" -i "$source_dir/tests/editors/shotcut_panel.png" -lavfi ssim -f null - 2>&1 |
+# The panels are compared without their right edge: Qt's transient scroll bar there is drawn
+# half faded or not at all, depending on when the screenshot comes (seen under load).
+panel_ssim="[0]crop=328:240:0:0[a];[1]crop=328:240:0:0[b];[a][b]ssim"
+ssim=$(ffmpeg -hide_banner -i "$s/panel.png" -i "$source_dir/tests/editors/shotcut_panel.png" -lavfi "$panel_ssim" -f null - 2>&1 |
   sed -n 's/.*All:\([0-9.]*\).*/\1/p')
 if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
   echo "ok   shotcut: the panel shows the project's settings (SSIM $ssim against tests/editors/shotcut_panel.png)"
@@ -310,7 +313,7 @@ STEPS
   in_editor shotcut-chain bash steps.sh > /dev/null 2>&1
   # Quor Alpha's panel (its script ran: an error leaves it empty), Grow showing "0.0 px".
   reference=$source_dir/tests/editors/shotcut_alpha_panel.png
-  ssim=$(ffmpeg -hide_banner -i "$c/panel.png" -i "$reference" -lavfi ssim -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p')
+  ssim=$(ffmpeg -hide_banner -i "$c/panel.png" -i "$reference" -lavfi "$panel_ssim" -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p')
   if [ -n "$ssim" ] && awk -v s="$ssim" 'BEGIN { exit !(s >= 0.99) }'; then
     echo "ok   shotcut: Quor Alpha's panel shows its controls (SSIM $ssim against tests/editors/shotcut_alpha_panel.png)"
   else
