@@ -88,14 +88,7 @@ def main():
             shutil.copyfile(frame, args.picture)
         failures += compare_with_reference(recorded, io.imread(photo)[..., :3].astype(np.float64),
                                            chain_reference(args, photo, work))
-    if failures:
-        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
-        for f in failures:
-            print("FAIL: " + f)
-        print("0 passed, 1 failed")
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    return obs_session.report(failures, home)
 
 
 def compare_with_reference(recorded, photo, chained):

@@ -53,14 +53,7 @@ def main():
         print("luma mean difference to the unfiltered photo %.2f" % difference)
         if not difference < 3.0:
             failures.append("the picture did not pass through (%.2f levels from the photo)" % difference)
-    if failures:
-        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
-        for f in failures:
-            print("FAIL: " + f)
-        print("0 passed, 1 failed")
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    return obs_session.report(failures, home)
 
 
 if __name__ == "__main__":

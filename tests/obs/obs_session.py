@@ -31,6 +31,18 @@ def gl_trouble(log):
     return []
 
 
+def report(failures, home):
+    """Prints a one-run test's outcome (its failures and where OBS's log is) and gives its exit status."""
+    if failures:
+        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
+        for f in failures:
+            print("FAIL: " + f)
+        print("0 passed, 1 failed")
+        return 1
+    print("1 passed, 0 failed")
+    return 0
+
+
 def last_frame(recording, path):
     """The recording's last frame (half a second before its end) written to `path`; gives back `path`."""
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", recording, "-frames:v", "1", path],
