@@ -14,7 +14,7 @@
 
 #include "bench/bench_fail.h"
 #include "bench/child_run.h"
-#include "bench/direct_entry.h"
+#include "bench/plugin_setup.h"
 #include "bench/scenario_input.h"
 #include "bench/timing.h"
 #include "host/egl_context.h"
@@ -84,13 +84,11 @@ double Ms(double seconds) { return seconds * 1e3; }
 int RunLiveChild(const Options& opt) {
     if (opt.liveChild < 0 || static_cast<size_t>(opt.liveChild) >= Cases().size()) return Fail("no such live case");
     const LiveCase& c = Cases()[static_cast<size_t>(opt.liveChild)];
-    std::string error;
     qvhost::HeadlessGL gl;
-    if (gl.CreateAndMakeCurrent(&error) < 0) return Fail("no OpenGL context (live run): " + error);
     qvhost::PluginHost host;
-    if (!host.Load(opt.plugin, &error)) return Fail(error);
     DirectEntry entry;
-    if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
+    if (const int failed = SetUpPlugin(opt.plugin, "live run", gl, host, entry)) return failed;
+    std::string error;
     const ScenarioInput input = ScenarioInput::Create(Motion::Walk, kLiveSize);
     qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(kLiveSize.width, kLiveSize.height);
     if (!input.Valid() || !target.Valid()) return Fail("cannot create the live run's textures");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_fail.h"
-#include "bench/direct_entry.h"
+#include "bench/plugin_setup.h"
 #include "bench/scenario_input.h"
 #include "bench/timing.h"
 #include "gl/render_target.h"
@@ -37,12 +37,10 @@ struct ModelRun {
 int RunNetwork(const Options& o) {
     const clockid_t frameClock = o.singleThread ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC;
     qvhost::HeadlessGL gl;
-    std::string error;
-    if (gl.CreateAndMakeCurrent(&error) < 0) return Fail("no OpenGL context: " + error);
     qvhost::PluginHost host;
-    if (!host.Load(o.plugin, &error)) return Fail(error);
     DirectEntry entry;
-    if (!entry.Open(o.plugin)) return Fail("cannot look up plugMain in " + o.plugin);
+    if (const int failed = SetUpPlugin(o.plugin, "", gl, host, entry)) return failed;
+    std::string error;
     std::unique_ptr<qvhost::PluginInstance> effect = host.Instantiate(kSize.width, kSize.height, &error);
     const ScenarioInput walk = ScenarioInput::Create(Motion::Walk, kSize);
     qvhost::HostFramebuffer target = qvhost::HostFramebuffer::Create(kSize.width, kSize.height);

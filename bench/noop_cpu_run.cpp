@@ -13,7 +13,7 @@
 
 #include "bench/bench_fail.h"
 #include "bench/child_run.h"
-#include "bench/direct_entry.h"
+#include "bench/plugin_setup.h"
 #include "bench/scenario_input.h"
 #include "bench/timing.h"
 #include "host/egl_context.h"
@@ -24,13 +24,11 @@
 namespace qvbench {
 
 int RunNoopChild(const Options& opt) {
-    std::string error;
     qvhost::HeadlessGL gl;
-    if (gl.CreateAndMakeCurrent(&error) < 0) return Fail("no OpenGL context (no-op run): " + error);
     qvhost::PluginHost host;
-    if (!host.Load(opt.plugin, &error)) return Fail(error);
     DirectEntry entry;
-    if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
+    if (const int failed = SetUpPlugin(opt.plugin, "no-op run", gl, host, entry)) return failed;
+    std::string error;
 
     const bool censusWorks = qvtesthost::GLCensusWorks();
     for (Size size : Sizes(opt)) {

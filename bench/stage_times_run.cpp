@@ -9,7 +9,7 @@
 
 #include "bench/bench_fail.h"
 #include "bench/child_run.h"
-#include "bench/direct_entry.h"
+#include "bench/plugin_setup.h"
 #include "bench/scenario_input.h"
 #include "host/egl_context.h"
 #include "host/gl_textures.h"
@@ -41,13 +41,11 @@ std::vector<Size> StageSizes(const Options& opt) {
 }
 
 int RunStagesChild(const Options& opt) {
-    std::string error;
     qvhost::HeadlessGL gl;
-    if (gl.CreateAndMakeCurrent(&error) < 0) return Fail("no OpenGL context (stage run): " + error);
     qvhost::PluginHost host;
-    if (!host.Load(opt.plugin, &error)) return Fail(error);
     DirectEntry entry;
-    if (!entry.Open(opt.plugin)) return Fail("plugMain not found in " + opt.plugin);
+    if (const int failed = SetUpPlugin(opt.plugin, "stage run", gl, host, entry)) return failed;
+    std::string error;
     const std::vector<Scenario> scenarios = Scenarios(opt);
     for (Size size : StageSizes(opt)) {
         auto target = qvhost::HostFramebuffer::Create(size.width, size.height);

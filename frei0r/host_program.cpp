@@ -25,20 +25,15 @@ int NoteLibrary(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-HostProgram Detect() {
+}  // namespace
+
+HostProgram DetectHostProgram() {
     if (Loaded("mlt_factory_init")) return HostProgram::Mlt;
     if (Loaded("gst_init")) return HostProgram::Gstreamer;
     if (Loaded("avfilter_version")) return HostProgram::Ffmpeg;
     HostLibraries found;
     dl_iterate_phdr(NoteLibrary, &found);
     return ProgramOf(found);
-}
-
-}  // namespace
-
-HostProgram CallingHostProgram() {
-    static const HostProgram program = Detect();
-    return program;
 }
 
 }  // namespace qvfrei0r

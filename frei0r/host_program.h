@@ -11,6 +11,10 @@ enum class HostProgram { Unknown, Ffmpeg, Mlt, Gstreamer };
 // own modules may bring ffmpeg's libraries into the process too.
 HostProgram CallingHostProgram();
 
+// The look-up itself, made afresh: by symbols and library names on Linux
+// (host_program.cpp), by DLL names on Windows (host_program_win.cpp).
+HostProgram DetectHostProgram();
+
 const char* HostProgramName(HostProgram program);
 
 // Which hosts' libraries were found in the process, and the program they tell (MLT, then

@@ -1,8 +1,13 @@
-// What is the same on every system: the hosts' names, and which host the libraries found tell
-// (host_program.cpp and host_program_win.cpp find them).
+// What is the same on every system: the hosts' names, which host the libraries found tell
+// (host_program.cpp and host_program_win.cpp find them), and the answer kept for the process.
 #include "frei0r/host_program.h"
 
 namespace qvfrei0r {
+
+HostProgram CallingHostProgram() {
+    static const HostProgram program = DetectHostProgram();
+    return program;
+}
 
 const char* HostProgramName(HostProgram program) {
     switch (program) {

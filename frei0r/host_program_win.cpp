@@ -26,7 +26,9 @@ HostProgram FromModuleName(std::string name) {
     return HostProgram::Unknown;
 }
 
-HostProgram Detect() {
+}  // namespace
+
+HostProgram DetectHostProgram() {
     HMODULE modules[1024];
     DWORD bytes = 0;
     if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &bytes)) return HostProgram::Unknown;
@@ -46,13 +48,6 @@ HostProgram Detect() {
         found.ffmpeg |= program == HostProgram::Ffmpeg;
     }
     return ProgramOf(found);
-}
-
-}  // namespace
-
-HostProgram CallingHostProgram() {
-    static const HostProgram program = Detect();
-    return program;
 }
 
 }  // namespace qvfrei0r

@@ -3,48 +3,15 @@
 #define GLEW_NO_GLU
 #include <GL/glew.h>
 
+#include "media/gl_program.h"
 #include "media/layer_over_shaders.h"
 
 namespace qvmedia {
-namespace {
-
-GLuint Compile(GLenum kind, const char* source, std::string* error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("layer shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-}
-
-}  // namespace
 
 bool LayerOver::Create(std::string* error) {
     Destroy();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kLayerVertexShader, error);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kLayerFragmentShader, error) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        Destroy();
-        *error = "the layer program does not link";
-        return false;
-    }
+    program_ = BuildProgram(kLayerVertexShader, kLayerFragmentShader, "layer", error);
+    if (!program_) return false;
     visibleLocation_ = glGetUniformLocation(program_, "uVisible");
     layerLocation_ = glGetUniformLocation(program_, "uLayer");
     glGenVertexArrays(1, &vao_);

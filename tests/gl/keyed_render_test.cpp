@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "tool_run.h"
 #include "media/pending_output.h"
 #include "media/render_session.h"
 #include "media/subprocess.h"
@@ -46,37 +47,13 @@ std::string KeyerPath() {
     return QV_TEST_KEYER_PATH;
 }
 
-class Scratch {
-public:
-    Scratch() {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("qv-keyed-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    fs::path dir_;
+// A fresh directory per test, removed afterwards.
+struct Scratch : qvtest::ScratchDir {
+    Scratch() : ScratchDir("qv-keyed-test") {}
 };
 
-struct RunResult {
-    int status = -1;
-    std::string stderrText;
-};
-
-RunResult RunProgram(const std::vector<std::string>& argv) {
-    RunResult result;
-    qvmedia::Subprocess process;
-    if (!process.Start(argv, qvmedia::Subprocess::Pipe::ToChild, &result.stderrText)) return result;
-    result.status = process.CloseAndWait();
-    result.stderrText = process.ErrorTail(4000);
-    return result;
-}
+using qvtest::RunProgram;
+using qvtest::RunResult;
 
 std::vector<Image> ReadFrames(const std::string& dir, int count) {
     std::vector<Image> frames;

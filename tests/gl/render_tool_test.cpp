@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "tool_run.h"
 #include "media/ffmpeg_pipe.h"
 #include "media/pending_output.h"
 #include "testhost/png_io.h"
@@ -39,19 +40,8 @@ constexpr int kW = 64, kH = 36;
 // whole process), so pictures compared across two renders are made without it.
 const qvmedia::ParamSetting kNoGrain = {"Grain", "0", "", false};
 
-struct RunResult {
-    int status = -1;
-    std::string stderrText;
-};
-
-RunResult RunProgram(const std::vector<std::string>& argv) {
-    RunResult result;
-    qvmedia::Subprocess process;
-    if (!process.Start(argv, qvmedia::Subprocess::Pipe::ToChild, &result.stderrText)) return result;
-    result.status = process.CloseAndWait();
-    result.stderrText = process.ErrorTail(4000);
-    return result;
-}
+using qvtest::RunProgram;
+using qvtest::RunResult;
 
 bool HaveFfmpeg() {
     static const bool have = RunProgram({"ffmpeg", "-version"}).status == 0 && RunProgram({"ffprobe", "-version"}).status == 0;
@@ -59,23 +49,8 @@ bool HaveFfmpeg() {
 }
 
 // A fresh directory per test, removed afterwards.
-class Scratch {
-public:
-    Scratch() {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("qv-render-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
-    const fs::path& Path() const { return dir_; }
-
-private:
-    fs::path dir_;
+struct Scratch : qvtest::ScratchDir {
+    Scratch() : ScratchDir("qv-render-test") {}
 };
 
 // Files left anywhere below `dir` whose name contains `part`.

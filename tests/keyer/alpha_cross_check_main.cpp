@@ -9,21 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "tools/crosscheck/check_lines.h"
 #include "host/egl_context.h"
 #include "testhost/pam_io.h"
-#include "host/plugin_host.h"
 #include "tests/keyer/alpha_cross_cases.h"
 
-namespace {
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++failures;
-}
-
-}  // namespace
+using qvcrosscheck::Check;
 
 int main(int argc, char** argv) {
     std::string plugin, windows;
@@ -43,33 +34,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     qvhost::PluginHost host;
-    if (!host.Load(plugin, &error)) {
-        std::fprintf(stderr, "qa-crosscheck: %s\n", error.c_str());
-        return 1;
-    }
+    if (!qvcrosscheck::LoadPlugin(host, plugin, "qa-crosscheck")) return 1;
     std::string report;
-    const bool identity = qvcrosscheck::IdentityReport(host, &report, &error);
-    Check(identity, "identity and parameter queries" + (identity ? "" : ": " + error));
+    const bool identity = qvcrosscheck::CheckedIdentityReport(host, &report);
     std::ifstream in(windows + "/identity.txt", std::ios::binary);
     std::stringstream windowsReport;
     windowsReport << in.rdbuf();
     Check(identity && report == windowsReport.str(), "identity and parameter answers equal");
     for (const qvcrosscheck::CrossCheckCase& c : qvtest::AlphaCrossCheckCases()) {
-        qvcrosscheck::CaseResult result;
-        const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
-        Check(ran, "case " + c.name + " on Linux" + (ran ? "" : ": " + error));
-        qvhost::Image windowsFrame;
-        const bool read = qvtesthost::ReadPam(windows + "/" + c.name + ".pam", &windowsFrame, &error);
-        Check(read, "case " + c.name + ": Windows frame" + (read ? "" : ": " + error));
-        if (!ran || !read) continue;
-        size_t over = 0;
-        const int worst = qvcrosscheck::CompareFrames(result.frame, windowsFrame, 1, &over);
-        Check(worst >= 0 && over == 0, "case " + c.name + ": frames equal within one 8-bit step (largest difference " +
-                                           std::to_string(worst) + ", " + std::to_string(over) + " beyond it)");
+        qvhost::Image linuxFrame, windowsFrame;
+        qvcrosscheck::CheckCaseAgainstWindows(host, c, windows, &linuxFrame, &windowsFrame);
     }
     host.Unload();
     Check(host.Violations().empty(), "context-state contract after every call");
     if (!host.Violations().empty()) std::printf("%s", host.ViolationReport().c_str());
-    std::printf("qa-crosscheck: %d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("qa-crosscheck: %d failure(s)\n", qvcrosscheck::CheckFailures());
+    return qvcrosscheck::CheckFailures() == 0 ? 0 : 1;
 }

@@ -74,35 +74,21 @@ def main():
     run = obs_session.record(home, args.plugin_dir, sources, args.size, args.size, record_seconds=3)
     print("OBS ran %.1f s (start, 3 s of recording, stop)" % run.seconds)
 
-    failures = []
-    if run.exit_code != 0 or run.signalled_term:
-        failures.append("OBS exited with %s%s" % (run.exit_code, " after SIGTERM" if run.signalled_term else ""))
+    failures = obs_session.ended_cleanly(run)
     for name in ("(quor_alpha_filter)", "(quor_vantor_filter)"):
         if name not in run.log:
             failures.append("the log does not name %s" % name)
-    for line in run.log.splitlines():
-        if any(t in line for t in obs_filter_test.GL_TROUBLE):
-            failures.append("log: " + line.strip())
-            break
+    failures += obs_session.gl_trouble(run.log)
     if run.recording is None:
         failures.append("no recording")
     else:
-        frame = os.path.join(work, "recorded.png")
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", run.recording, "-frames:v", "1", frame],
-                       check=True)
+        frame = obs_session.last_frame(run.recording, os.path.join(work, "recorded.png"))
         recorded = io.imread(frame)[..., :3].astype(np.float64)
         if args.picture:
             shutil.copyfile(frame, args.picture)
         failures += compare_with_reference(recorded, io.imread(photo)[..., :3].astype(np.float64),
                                            chain_reference(args, photo, work))
-    if failures:
-        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
-        for f in failures:
-            print("FAIL: " + f)
-        print("0 passed, 1 failed")
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    return obs_session.report(failures, home)
 
 
 def compare_with_reference(recorded, photo, chained):

@@ -34,10 +34,6 @@ LOOKS = [  # (source name, settings as stored, the same as qv-render --param)
     ("Photo B", {"Palette": "Night", "Volume_3D": 1.0, "Grain": 0.0, "Gradient": 0.0},
      ["Palette=Night", "Volume_3D=1", "Grain=0", "Gradient=0"]),
 ]
-GL_TROUBLE = ["GL_INVALID", "device_draw failed", "device_load_texture failed", "No vertex shader specified",
-              "glGetError", "OpenGL error", "Failed to create", "device_set_render_target (GL) failed"]
-
-
 def luma(rgb):
     return rgb[..., :3].astype(np.float64) @ np.array([0.2126, 0.7152, 0.0722])
 
@@ -48,9 +44,7 @@ def scaled(path, filters):
 
 
 def last_frame(recording, path):
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", recording, "-frames:v", "1", path],
-                   check=True)
-    return io.imread(path)
+    return io.imread(obs_session.last_frame(recording, path))
 
 
 def qv_render(args, picture, params, path):
@@ -74,10 +68,7 @@ def run_checks(run):
         failures.append("the log does not name the filter")
     if "[quor-vantor] drawing in OBS's OpenGL" not in run.log:
         failures.append("the filter never drew in OBS's context")
-    for line in run.log.splitlines():
-        if any(t in line for t in GL_TROUBLE):
-            failures.append("log: " + line.strip())
-            break
+    failures += obs_session.gl_trouble(run.log)
     if run.recording is None:
         failures.append("no recording")
     return failures

@@ -40,34 +40,20 @@ def main():
                              extra_env={"MESA_GL_VERSION_OVERRIDE": "3.3", "MESA_GLSL_VERSION_OVERRIDE": "330"})
     print("OBS ran %.1f s (start, 2 s of recording, stop)" % run.seconds)
 
-    failures = []
-    if run.exit_code != 0 or run.signalled_term:
-        failures.append("OBS exited with %s%s" % (run.exit_code, " after SIGTERM" if run.signalled_term else ""))
+    failures = obs_session.ended_cleanly(run)
     said = run.log.count(NEEDS)
     if said != 1:
         failures.append("the log says %d times what is missing (once expected)" % said)
-    for line in run.log.splitlines():
-        if any(t in line for t in obs_filter_test.GL_TROUBLE):
-            failures.append("log: " + line.strip())
-            break
+    failures += obs_session.gl_trouble(run.log)
     if run.recording is None:
         failures.append("no recording")
     else:
-        frame = os.path.join(work, "recorded.png")
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", run.recording, "-frames:v", "1", frame],
-                       check=True)
+        frame = obs_session.last_frame(run.recording, os.path.join(work, "recorded.png"))
         difference = np.abs(obs_filter_test.luma(io.imread(frame)) - obs_filter_test.luma(io.imread(photo))).mean()
         print("luma mean difference to the unfiltered photo %.2f" % difference)
         if not difference < 3.0:
             failures.append("the picture did not pass through (%.2f levels from the photo)" % difference)
-    if failures:
-        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
-        for f in failures:
-            print("FAIL: " + f)
-        print("0 passed, 1 failed")
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    return obs_session.report(failures, home)
 
 
 if __name__ == "__main__":

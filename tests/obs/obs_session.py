@@ -11,6 +11,44 @@ import signal
 import subprocess
 import time
 
+# Log lines that tell of a GL error in OBS or in the filter.
+GL_TROUBLE = ["GL_INVALID", "device_draw failed", "device_load_texture failed", "No vertex shader specified",
+              "glGetError", "OpenGL error", "Failed to create", "device_set_render_target (GL) failed"]
+
+
+def ended_cleanly(run):
+    """The failure of OBS's ending, as a list: an exit status other than 0, or the SIGTERM fallback."""
+    if run.exit_code != 0 or run.signalled_term:
+        return ["OBS exited with %s%s" % (run.exit_code, " after SIGTERM" if run.signalled_term else "")]
+    return []
+
+
+def gl_trouble(log):
+    """The first log line that tells of a GL error, as a list of one failure; empty when none does."""
+    for line in log.splitlines():
+        if any(t in line for t in GL_TROUBLE):
+            return ["log: " + line.strip()]
+    return []
+
+
+def report(failures, home):
+    """Prints a one-run test's outcome (its failures and where OBS's log is) and gives its exit status."""
+    if failures:
+        print("OBS log: %s" % os.path.join(home, "obs-stdout.log"))
+        for f in failures:
+            print("FAIL: " + f)
+        print("0 passed, 1 failed")
+        return 1
+    print("1 passed, 0 failed")
+    return 0
+
+
+def last_frame(recording, path):
+    """The recording's last frame (half a second before its end) written to `path`; gives back `path`."""
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-sseof", "-0.5", "-i", recording, "-frames:v", "1", path],
+                   check=True)
+    return path
+
 
 class ObsRun:
     def __init__(self, exit_code, signalled_term, log, recording, seconds):

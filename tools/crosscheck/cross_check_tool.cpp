@@ -13,20 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/crosscheck/check_lines.h"
 #include "tools/crosscheck/cross_check.h"
 #include "host/egl_context.h"
 #include "testhost/pam_io.h"
-#include "host/plugin_host.h"
 #include "testhost/png_io.h"
 
+using qvcrosscheck::Check;
+
 namespace {
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++failures;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -85,13 +80,9 @@ int main(int argc, char** argv) {
     qvcrosscheck::UseDemoClock();
     {
         qvhost::PluginHost host;
-        if (!host.Load(plugin, &error)) {
-            std::fprintf(stderr, "qv-crosscheck: %s\n", error.c_str());
-            return 1;
-        }
+        if (!qvcrosscheck::LoadPlugin(host, plugin, "qv-crosscheck")) return 1;
         std::string report;
-        const bool identity = qvcrosscheck::IdentityReport(host, &report, &error);
-        Check(identity, "identity and parameter queries" + (identity ? "" : ": " + error));
+        const bool identity = qvcrosscheck::CheckedIdentityReport(host, &report);
         std::ifstream in(windows + "/identity.txt", std::ios::binary);
         std::stringstream windowsReport;
         windowsReport << in.rdbuf();
@@ -99,20 +90,10 @@ int main(int argc, char** argv) {
         if (identity) CompareReports(report, windowsReport.str());
 
         for (const qvcrosscheck::CrossCheckCase& c : qvcrosscheck::CrossCheckCases()) {
-            qvcrosscheck::CaseResult result;
-            const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
-            Check(ran, "case " + c.name + " on Linux" + (ran ? "" : ": " + error));
-            qvhost::Image windowsFrame;
-            const bool read = qvtesthost::ReadPam(windows + "/" + c.name + ".pam", &windowsFrame, &error);
-            Check(read, "case " + c.name + ": Windows frame" + (read ? "" : ": " + error));
-            if (!ran || !read) continue;
-            size_t over = 0;
-            const int worst = qvcrosscheck::CompareFrames(result.frame, windowsFrame, 1, &over);
-            Check(worst >= 0 && over == 0, "case " + c.name + ": frames equal within one 8-bit step (largest difference " +
-                                               std::to_string(worst) + ", " + std::to_string(over) +
-                                               " channel values beyond it)");
+            qvhost::Image linuxFrame, windowsFrame;
+            if (!qvcrosscheck::CheckCaseAgainstWindows(host, c, windows, &linuxFrame, &windowsFrame)) continue;
             if (!png.empty()) {
-                qvtesthost::WritePng(png + "/" + c.name + "-linux.png", result.frame, &error);
+                qvtesthost::WritePng(png + "/" + c.name + "-linux.png", linuxFrame, &error);
                 qvtesthost::WritePng(png + "/" + c.name + "-windows.png", windowsFrame, &error);
             }
         }
@@ -120,6 +101,6 @@ int main(int argc, char** argv) {
         Check(host.Violations().empty(), "context-state contract after every call");
         if (!host.Violations().empty()) std::printf("%s", host.ViolationReport().c_str());
     }
-    std::printf("qv-crosscheck: %d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("qv-crosscheck: %d failure(s)\n", qvcrosscheck::CheckFailures());
+    return qvcrosscheck::CheckFailures() == 0 ? 0 : 1;
 }

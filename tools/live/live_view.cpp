@@ -5,26 +5,10 @@
 
 #include <algorithm>
 
+#include "media/gl_program.h"
 #include "tools/live/view_shaders.h"
 
 namespace qvlive {
-namespace {
-
-GLuint Compile(GLenum kind, const char* source, std::string* error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("view shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-}
-
-}  // namespace
 
 ViewRect FitInside(const ViewRect& area, int pictureWidth, int pictureHeight) {
     if (area.width <= 0 || area.height <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {area.x, area.y, 0, 0};
@@ -47,24 +31,8 @@ LiveView::~LiveView() {
 }
 
 bool LiveView::Create(std::string* error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kViewVertexShader, error);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kViewFragmentShader, error) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        *error = "view program does not link";
-        return false;
-    }
+    program_ = qvmedia::BuildProgram(kViewVertexShader, kViewFragmentShader, "view", error);
+    if (!program_) return false;
     rectLocation_ = glGetUniformLocation(program_, "uRect");
     checkerLocation_ = glGetUniformLocation(program_, "uChecker");
     outputLocation_ = glGetUniformLocation(program_, "uOutput");

@@ -8,21 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/crosscheck/check_lines.h"
 #include "testhost/pam_io.h"
-#include "host/plugin_host.h"
 #include "host/wgl_context.h"
 #include "tests/keyer/alpha_cross_cases.h"
 
-namespace {
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++failures;
-}
-
-}  // namespace
+using qvcrosscheck::Check;
 
 int main(int argc, char** argv) {
     std::string plugin = "QuorAlpha.dll";
@@ -45,30 +36,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     qvhost::PluginHost host;
-    if (!host.Load(plugin, &error)) {
-        std::fprintf(stderr, "qa-winhost: %s\n", error.c_str());
-        return 1;
-    }
+    if (!qvcrosscheck::LoadPlugin(host, plugin, "qa-winhost")) return 1;
     std::string report;
-    const bool identity = qvcrosscheck::IdentityReport(host, &report, &error);
-    Check(identity, "identity and parameter queries" + (identity ? "" : ": " + error));
+    const bool identity = qvcrosscheck::CheckedIdentityReport(host, &report);
     if (identity) {
         FILE* f = std::fopen((out + "/identity.txt").c_str(), "wb");
         const bool written = f && std::fwrite(report.data(), 1, report.size(), f) == report.size();
         Check(f && std::fclose(f) == 0 && written, "wrote " + out + "/identity.txt");
     }
     for (const qvcrosscheck::CrossCheckCase& c : qvtest::AlphaCrossCheckCases()) {
-        qvcrosscheck::CaseResult result;
-        const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
-        Check(ran, "case " + c.name + (ran ? "" : ": " + error));
-        Check(result.objectsLeft == 0,
-              "case " + c.name + ": GL objects left after de-instantiate: " + std::to_string(result.objectsLeft));
-        if (ran)
-            Check(qvtesthost::WritePam(out + "/" + c.name + ".pam", result.frame, &error), "wrote " + c.name + ".pam");
+        qvcrosscheck::CheckCaseWritten(host, c, out);
     }
     host.Unload();
     Check(host.Violations().empty(), "context-state contract after every call");
     if (!host.Violations().empty()) std::printf("%s", host.ViolationReport().c_str());
-    std::printf("qa-winhost: %d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("qa-winhost: %d failure(s)\n", qvcrosscheck::CheckFailures());
+    return qvcrosscheck::CheckFailures() == 0 ? 0 : 1;
 }

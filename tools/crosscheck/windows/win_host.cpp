@@ -20,22 +20,17 @@
 #include <memory>
 #include <string>
 
+#include "tools/crosscheck/check_lines.h"
 #include "tools/crosscheck/cross_check.h"
 #include "host/gl_textures.h"
 #include "testhost/pam_io.h"
-#include "host/plugin_host.h"
 #include "testhost/sample_picture.h"
 #include "host/wgl_context.h"
 #include "platform/os.h"
 
+using qvcrosscheck::Check;
+
 namespace {
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++failures;
-}
 
 // The plug-in's OS layer, compiled into this host from the same source: it must name the
 // context we made current and give Windows clocks in the units it promises.
@@ -83,25 +78,13 @@ int RunCases(const std::string& plugin, const std::string& out) {
     qvcrosscheck::UseDemoClock();
 
     qvhost::PluginHost host;
-    if (!host.Load(plugin, &error)) {
-        std::fprintf(stderr, "qv-winhost: %s\n", error.c_str());
-        return 1;
-    }
+    if (!qvcrosscheck::LoadPlugin(host, plugin, "qv-winhost")) return 1;
     std::string report;
-    const bool identity = qvcrosscheck::IdentityReport(host, &report, &error);
-    Check(identity, "identity and parameter queries" + (identity ? "" : ": " + error));
+    const bool identity = qvcrosscheck::CheckedIdentityReport(host, &report);
     if (identity) Check(WriteText(out + "/identity.txt", report), "wrote " + out + "/identity.txt");
 
     for (const qvcrosscheck::CrossCheckCase& c : qvcrosscheck::CrossCheckCases()) {
-        qvcrosscheck::CaseResult result;
-        const bool ran = qvcrosscheck::RunCrossCheckCase(host, c, &result, &error);
-        Check(ran, "case " + c.name + (ran ? "" : ": " + error));
-        Check(result.objectsLeft == 0,
-              "case " + c.name + ": GL objects left after de-instantiate: " + std::to_string(result.objectsLeft));
-        if (ran) {
-            const std::string path = out + "/" + c.name + ".pam";
-            Check(qvtesthost::WritePam(path, result.frame, &error), "wrote " + path);
-        }
+        qvcrosscheck::CheckCaseWritten(host, c, out);
     }
     host.Unload();
     Check(host.Violations().empty(), "context-state contract after every call");
@@ -140,10 +123,7 @@ int RunPerfLog(const std::string& plugin) {
         return 1;
     }
     qvhost::PluginHost host;
-    if (!host.Load(plugin, &error)) {
-        std::fprintf(stderr, "qv-winhost: %s\n", error.c_str());
-        return 1;
-    }
+    if (!qvcrosscheck::LoadPlugin(host, plugin, "qv-winhost")) return 1;
     {
         std::unique_ptr<qvhost::PluginInstance> instance = host.Instantiate(64, 36, &error);
         Check(instance != nullptr, "instantiate" + (instance ? "" : ": " + error));
@@ -194,7 +174,7 @@ int main(int argc, char** argv) {
         }
     }
     const int status = perfLog ? RunPerfLog(plugin) : RunCases(plugin, out);
-    std::printf("qv-winhost: %d failure(s)\n", failures);
+    std::printf("qv-winhost: %d failure(s)\n", qvcrosscheck::CheckFailures());
     std::fflush(stdout);
-    return status != 0 || failures != 0 ? 1 : 0;
+    return status != 0 || qvcrosscheck::CheckFailures() != 0 ? 1 : 0;
 }
